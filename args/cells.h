@@ -1,0 +1,43 @@
+// The ten editable arguments of glTranslatef, glRotatef and glScalef.
+#pragma once
+
+// One argument: identity, printed position, range, value, drag rate, texts.
+// Positions are command-window pixels from the top-left corner, y down; y is
+// the baseline of the printed value.
+struct ArgumentCell {
+    int id;                   // 1 to 10; 0 is never an id
+    int x;                    // left end of the printed value
+    int y;                    // baseline of the printed value
+    float min_value;
+    float max_value;
+    float value;              // always within min_value .. max_value
+    float drag_rate;          // change of value per pixel of vertical movement
+    const char* help_text;    // shown while the cell is selected (not owned)
+    const char* value_format; // printf format with one floating-point conversion (not owned)
+};
+
+extern ArgumentCell translate_args[3];  // ids 1-3: x, y, z
+extern ArgumentCell rotate_args[4];     // ids 4-7: angle in degrees, axis x, y, z
+extern ArgumentCell scale_args[3];      // ids 8-10: x, y, z
+extern int selected_cell;               // id being edited, 0 for none
+extern int last_drag_y;                 // y of the latest mouse event in the command window
+
+// The ten cells in id order.
+extern ArgumentCell* const all_cells[10];
+
+// Draws the value (green, or red with its yellow help text when selected)
+// in the current window with the current projection and font.
+void draw_cell(const ArgumentCell& cell);
+
+// The cell's id when (x, y) lies strictly inside its hit rectangle, else 0.
+int hit_cell(const ArgumentCell& cell, int x, int y);
+
+// Adds dy * drag_rate to the value of the selected cell (dy > 0: pointer
+// moved up), clamped to its range. Other cells are left unchanged.
+void drag_cell(ArgumentCell& cell, int dy);
+
+// Sets the ten values back to their start values (nothing else changes).
+void reset_cell_values();
+
+// Sets the y of the translate and rotate cells to their rows for the order.
+void layout_cell_rows(bool rotate_first_order);

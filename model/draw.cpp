@@ -1,0 +1,4 @@
+// Model drawing (not yet written).
+#include "model/mox.h"
+
+void moxDraw(const MoxModel*, unsigned) {}

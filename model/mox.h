@@ -1,0 +1,114 @@
+// mox: the model library. Reads Wavefront OBJ files with MTL material
+// libraries, fits a model into the cube from -1 to 1, computes facet and
+// vertex normals and draws the model with OpenGL in immediate mode.
+//
+// Numbering follows OBJ: vertices, normals, texture coordinates and facet
+// normals are numbered from 1; each such array holds (count + 1) slots and
+// slot 0 holds nothing. Triangles, materials and group triangle lists are
+// numbered from 0. An absent array is an empty vector with a count of 0.
+//
+// Every diagnostic is one line. A condition the library cannot go on from
+// prints its line and throws MoxFailure; the program turns that into the
+// process exit, tests and fuzz targets catch it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Render-mode flags for moxDraw, combined with bitwise or.
+constexpr unsigned MOX_RENDER_FLAT = 1;      // one normal per triangle: its facet normal
+constexpr unsigned MOX_RENDER_SMOOTH = 2;    // one normal per corner, from normals
+constexpr unsigned MOX_RENDER_TEXTURE = 4;   // one texture coordinate per corner
+constexpr unsigned MOX_RENDER_COLOR = 8;     // per group, glColor from the material's diffuse colour
+constexpr unsigned MOX_RENDER_MATERIAL = 16; // per group, the whole material, front and back
+
+// Thrown after a fatal diagnostic has been printed; the caller ends the
+// process with `status` (always 1 for the library's own conditions).
+struct MoxFailure {
+    int status;
+};
+
+// One material of an MTL library. Colours are red, green, blue, alpha;
+// shininess is on OpenGL's scale of 0 to 128.
+struct MoxMaterial {
+    std::string name;
+    float diffuse[4];
+    float ambient[4];
+    float specular[4];
+    float shininess;
+};
+
+// One triangle: slot numbers (from 1) of its corners' position, normal and
+// texture coordinate, and of its facet normal.
+struct MoxTriangle {
+    uint32_t vertex_index[3];
+    uint32_t normal_index[3];
+    uint32_t texcoord_index[3];
+    uint32_t facet_index;
+};
+
+// A named set of triangles drawn with one material; groups form a singly
+// linked list owned by the model, each group owning the rest of the list.
+struct MoxGroup {
+    std::string name;
+    uint32_t triangle_count = 0;
+    std::vector<uint32_t> triangle_list;  // indices into MoxModel::triangles
+    uint32_t material_index = 0;          // index into MoxModel::materials
+    std::unique_ptr<MoxGroup> next;
+};
+
+// A whole model. It owns every array, text, group and material; releasing
+// the model (dropping its unique_ptr) releases all of them.
+struct MoxModel {
+    std::string path;                // the path given to moxReadOBJ
+    std::string material_library;    // last mtllib name; empty when the file has none
+    uint32_t vertex_count = 0;
+    std::vector<float> vertices;     // 3 floats per slot, (vertex_count + 1) slots, always present
+    uint32_t normal_count = 0;
+    std::vector<float> normals;      // 3 floats per slot, (normal_count + 1) slots, or empty
+    uint32_t texcoord_count = 0;
+    std::vector<float> texcoords;    // 2 floats per slot, (texcoord_count + 1) slots, or empty
+    uint32_t facet_normal_count = 0;
+    std::vector<float> facet_normals;  // 3 floats per slot, (triangle_count + 1) slots, or empty
+    uint32_t triangle_count = 0;
+    std::vector<MoxTriangle> triangles;  // triangle_count entries, in file order
+    uint32_t material_count = 0;
+    std::vector<MoxMaterial> materials;  // material_count entries; 0 is "default"; empty without a library
+    uint32_t group_count = 0;
+    std::unique_ptr<MoxGroup> groups;    // head of the group list
+
+    MoxModel() = default;
+    MoxModel(const MoxModel&) = delete;
+    MoxModel& operator=(const MoxModel&) = delete;
+    ~MoxModel();  // releases the group list one group at a time (no deep recursion)
+};
+
+// Lookups used while a model is built.
+MoxGroup* moxLookupGroup(MoxModel* model, const char* name);   // the group named name, or nullptr
+MoxGroup* moxEnsureGroup(MoxModel* model, const char* name);   // that group, added at the head if missing
+uint32_t moxFindMaterial(MoxModel* model, const char* name);   // lowest index with that name; else prints and gives 0
+
+// Readers. moxReadOBJ never returns without a model: an unreadable file
+// prints its line and throws MoxFailure.
+std::unique_ptr<MoxModel> moxReadOBJ(const char* path);
+void moxReadMTL(MoxModel* model, const char* name);  // library name relative to the directory of model->path
+std::string moxPathPrefix(const char* path);         // directory part of path up to its last '/', or ""
+
+// Preparation.
+float moxFitUnitCube(MoxModel* model);   // centre on the origin, scale into -1..1; returns the factor
+void moxFaceNormals(MoxModel* model);    // one unit facet normal per triangle
+void moxVertexNormals(MoxModel* model, float angle);  // averaged corner normals within a crease angle (degrees)
+
+// Small vector operations on three consecutive floats.
+float moxAbsOf(float x);
+float moxMaxOf(float a, float b);
+void moxCross3(const float* a, const float* b, float* r);  // r = a x b; r distinct from a and b
+void moxNormalize3(float* v);                             // v /= |v|, in place
+double moxDot3(const float* a, const float* b);
+
+// Drawing: sends the model to the current OpenGL context, group by group.
+// Must be called outside glBegin/glEnd. Flags the model cannot honour are
+// dropped for this call with a warning.
+void moxDraw(const MoxModel* model, unsigned mode);

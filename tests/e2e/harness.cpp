@@ -1,0 +1,1 @@
+int e2e_placeholder;

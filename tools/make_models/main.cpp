@@ -1,0 +1,2 @@
+// make-models OUTDIR (not yet written).
+int main() { return 0; }

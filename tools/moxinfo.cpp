@@ -1,0 +1,2 @@
+// moxinfo PATH (not yet written).
+int main() { return 0; }
