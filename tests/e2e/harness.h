@@ -88,6 +88,12 @@ constexpr int toplevel_x = 50, toplevel_y = 50;
 // to close. False when the menu never opened.
 bool choose_menu_entry(int x, int y, int index, int count);
 
+// A GLUT window of the test process itself on the private display, width x
+// height, double-buffered RGB with depth, away from the program's windows;
+// it is made current and has been mapped. For tests that need a real OpenGL
+// context (Mesa). glutInit runs once per process.
+int make_gl_window(int width, int height);
+
 // Draws text with the program's own bitmap-text routine in a window of the
 // test's own: width x height, black background, the command window's
 // projection (pixels from the top-left corner, y down), font by family and
