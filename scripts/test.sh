@@ -11,3 +11,45 @@ echo "== build and run the tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILUX_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+
+echo "== sanitizers: unit tests, moxinfo and a long session with AddressSanitizer and UndefinedBehaviorSanitizer"
+# Leaks are reported for everything but what Mesa, GLUT and Xlib keep (named
+# by library in the suppression file); vector indexing is bounds-checked.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILUX_TESTS=ON -DORBILUX_SANITIZE=ON \
+      -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS >/dev/null
+cmake --build build-asan -j"$jobs" --target orbilux_sanitizer_suite
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/reliability/lsan-system.supp:print_suppressions=0"
+(cd build-asan && ctest --output-on-failure -j"$jobs" -L unit)
+(cd build-asan && ctest --output-on-failure -R 'LongSession\.HundredsOfEvents')
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+
+echo "== fuzz the OBJ and MTL readers"
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DORBILUX_FUZZ=ON -DORBILUX_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j"$jobs" --target fuzz_obj fuzz_mtl
+# Both targets at once, a minute each; new inputs go to build-fuzz, the
+# committed seeds stay as they are. Any crash, leak, timeout or excess memory
+# fails the stage and leaves the input in build-fuzz/findings-*/.
+fuzz_targets=(obj mtl)
+fuzz_pids=()
+for target in "${fuzz_targets[@]}"; do
+    mkdir -p "build-fuzz/corpus-$target" "build-fuzz/findings-$target"
+    build-fuzz/fuzz/fuzz_$target -max_total_time=60 -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
+        -print_final_stats=1 -artifact_prefix="build-fuzz/findings-$target/" \
+        "build-fuzz/corpus-$target" "fuzz/corpus/$target" >"build-fuzz/fuzz_$target.log" 2>&1 &
+    fuzz_pids+=($!)
+done
+fuzz_failed=0
+for i in "${!fuzz_targets[@]}"; do
+    target=${fuzz_targets[$i]}
+    if wait "${fuzz_pids[$i]}"; then
+        grep -E '^(Done|stat::number_of_executed_units)' "build-fuzz/fuzz_$target.log" | sed "s/^/fuzz_$target: /"
+    else
+        fuzz_failed=1
+        echo "fuzz_$target found a fault:"
+        tail -n 80 "build-fuzz/fuzz_$target.log"
+    fi
+done
+[ "$fuzz_failed" -eq 0 ]
