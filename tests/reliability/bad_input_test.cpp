@@ -73,11 +73,18 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
-bool is_fatal(const std::string& line)
+// The library's lines that let the work go on; every other line of the
+// library is the one line of a condition it cannot go on from.
+bool is_warning(const std::string& line)
 {
-    return line.rfind("moxReadOBJ() failed: ", 0) == 0 || line.rfind("moxReadMTL() failed: ", 0) == 0 ||
-           line.rfind("moxFirstPass(): Unknown token ", 0) == 0;
+    for (const char* start : {"moxFindMaterial():  can't find material ", "moxDraw() warning: ",
+                              "moxVertexNormals(): vertex w/o a triangle"})
+        if (line.rfind(start, 0) == 0)
+            return true;
+    return false;
 }
+
+bool is_fatal(const std::string& line) { return line.rfind("mox", 0) == 0 && !is_warning(line); }
 
 int fatal_lines(const std::string& text)
 {
@@ -121,7 +128,7 @@ std::string thousands_of_materials(const std::string& dir)
     std::string mtl, obj = "mtllib many.mtl\n" + triangle_lines();
     for (int m = 0; m < 3000; ++m) {
         mtl += "newmtl m" + std::to_string(m) + "\nKd 0.5 0.5 0.5\nNs 10\n";
-        obj += "usemtl m" + std::to_string(m) + "\ng part" + std::to_string(m) + "\nf 1 2 3\n";
+        obj += "g part" + std::to_string(m) + "\nusemtl m" + std::to_string(m) + "\nf 1 2 3\n";
     }
     return made(dir, obj, "many.mtl", mtl);
 }
