@@ -13,17 +13,17 @@ cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
 echo "== sanitizers: unit tests, moxinfo and a long session with AddressSanitizer and UndefinedBehaviorSanitizer"
-# Leaks are reported for everything but what Mesa, GLUT and Xlib keep (named
-# by library in the suppression file); vector indexing is bounds-checked.
+# LeakSanitizer is on for the unit tests, the model library and moxinfo; the
+# long session turns it off for the program itself, whose GL driver is
+# unloaded at exit. Vector indexing is bounds-checked.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILUX_TESTS=ON -DORBILUX_SANITIZE=ON \
       -DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS >/dev/null
 cmake --build build-asan -j"$jobs" --target orbilux_sanitizer_suite
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS="suppressions=$PWD/tests/reliability/lsan-system.supp:print_suppressions=0"
 (cd build-asan && ctest --output-on-failure -j"$jobs" -L unit)
-(cd build-asan && ctest --output-on-failure -R 'LongSession\.HundredsOfEvents')
-unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+(cd build-asan && ctest --output-on-failure -R 'LongSession\.')
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 echo "== fuzz the OBJ and MTL readers"
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
