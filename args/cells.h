@@ -41,3 +41,24 @@ void reset_cell_values();
 
 // Sets the y of the translate and rotate cells to their rows for the order.
 void layout_cell_rows(bool rotate_first_order);
+
+// Baselines of the translate and rotate rows for the order (rotate_first
+// off: translate 40, rotate 80; on: swapped). The scale row is always 120.
+int translate_row_y(bool rotate_first_order);
+int rotate_row_y(bool rotate_first_order);
+constexpr int scale_row_y = 120;
+
+// Where the hint, or the selected cell's help text, is printed.
+constexpr int help_line_x = 10;
+constexpr int help_line_y = 240;
+
+// Sum of hit_cell over the ten cells: the id of the cell under (x, y), or 0.
+int cell_at(int x, int y);
+
+// The command window's mouse event without the window: clears the
+// selection, on a press selects the cell under (x, y), records y.
+void cells_mouse_event(bool pressed, int x, int y);
+
+// The command window's drag event without the window: hands every cell the
+// upward movement since the last event, then records y.
+void cells_motion_event(int y);
