@@ -6,6 +6,9 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 // Start values, also the reset values, in id order.
@@ -52,7 +55,18 @@ void draw_cell(const ArgumentCell& cell)
         draw_text_at(help_line_x, help_line_y, "%s", cell.help_text);
         glColor3ub(255, 0, 0);
     }
-    draw_text_at(cell.x, cell.y, cell.value_format, static_cast<double>(cell.value));
+    char text[64];
+    format_cell_value(cell, text, sizeof text);
+    draw_text_at(cell.x, cell.y, "%s", text);
+}
+
+void format_cell_value(const ArgumentCell& cell, char* text, size_t size)
+{
+    std::snprintf(text, size, cell.value_format, static_cast<double>(cell.value));
+    // Drags leave single-precision residues such as -1.5e-8 where the user
+    // came back to zero; print those as zero, not as a negative zero.
+    if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1))
+        std::memmove(text, text + 1, std::strlen(text));
 }
 
 int hit_cell(const ArgumentCell& cell, int x, int y)

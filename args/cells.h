@@ -1,6 +1,8 @@
 // The ten editable arguments of glTranslatef, glRotatef and glScalef.
 #pragma once
 
+#include <cstddef>
+
 // One argument: identity, printed position, range, value, drag rate, texts.
 // Positions are command-window pixels from the top-left corner, y down; y is
 // the baseline of the printed value.
@@ -28,6 +30,10 @@ extern ArgumentCell* const all_cells[10];
 // Draws the value (green, or red with its yellow help text when selected)
 // in the current window with the current projection and font.
 void draw_cell(const ArgumentCell& cell);
+
+// Prints the value with the cell's format into text (size bytes, cut if
+// longer); a value that prints as a negative zero ("-0.00") prints as zero.
+void format_cell_value(const ArgumentCell& cell, char* text, size_t size);
 
 // The cell's id when (x, y) lies strictly inside its hit rectangle, else 0.
 int hit_cell(const ArgumentCell& cell, int x, int y);

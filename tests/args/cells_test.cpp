@@ -24,7 +24,7 @@ void expect_start_values_except(int changed_id)
 std::string printed(const ArgumentCell& cell)
 {
     char text[64];
-    std::snprintf(text, sizeof text, cell.value_format, static_cast<double>(cell.value));
+    format_cell_value(cell, text, sizeof text);
     return text;
 }
 
@@ -156,6 +156,43 @@ TEST_F(Cells, DragsClampAtTheBoundsAtEveryStep)
         EXPECT_GE(cell.value, cell.min_value);
         EXPECT_LE(cell.value, cell.max_value);
         EXPECT_EQ(printed(cell), c.shown);
+    }
+}
+
+TEST_F(Cells, ValuesPrintWithTheirFormatAndNoNegativeZero)
+{
+    struct Case {
+        int index;
+        float value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, -1.5f, "-1.50"},     {0, 0.004f, "0.00"},     {0, -0.004f, "0.00"},
+        {0, -0.006f, "-0.01"},   {0, -1.49e-8f, "0.00"},  {3, -0.04f, "0.0"},
+        {3, -0.05f, "-0.1"},     {3, -360.0f, "-360.0"},  {7, -5.0f, "-5.00"},
+        {7, -0.0f, "0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        all_cells[c.index]->value = c.value;
+        EXPECT_EQ(printed(*all_cells[c.index]), c.shown);
+    }
+}
+
+TEST_F(Cells, DraggingBackToZeroNeverShowsNegativeZero)
+{
+    // Up n pixels one event at a time, then back down the same way: single
+    // precision leaves a tiny residue, often below zero.
+    ArgumentCell& cell = translate_args[0];
+    selected_cell = 1;
+    for (int n = 1; n <= 200; ++n) {
+        cell.value = 0.0f;
+        for (int i = 0; i < n; ++i)
+            drag_cell(cell, 1);
+        for (int i = 0; i < n; ++i)
+            drag_cell(cell, -1);
+        ASSERT_NEAR(cell.value, 0.0f, 1e-6) << n;
+        ASSERT_EQ(printed(cell), "0.00") << n;
     }
 }
 
