@@ -62,6 +62,8 @@ void draw_cell(const ArgumentCell& cell)
 
 void format_cell_value(const ArgumentCell& cell, char* text, size_t size)
 {
+    if (size == 0)
+        return;
     std::snprintf(text, size, cell.value_format, static_cast<double>(cell.value));
     // Drags leave single-precision residues such as -1.5e-8 where the user
     // came back to zero; print those as zero, not as a negative zero.
