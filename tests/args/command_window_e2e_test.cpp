@@ -38,8 +38,9 @@ const std::array<std::string, 10> start_values = {"0.00", "0.00", "0.00", "0.0",
 // Left ends of the ten values, in id order.
 const int value_x[10] = {120, 180, 240, 120, 180, 240, 300, 120, 180, 240};
 
-// The command window at the initial top-level size.
-const WindowRect command = compute_grid_layout(587, 587).command;
+// Where the command window stands: at the initial top-level size unless a
+// test resizes the top-level window.
+WindowRect command = compute_grid_layout(587, 587).command;
 
 // Screen position of a point of the command window.
 int sx(int x) { return e2e::toplevel_x + command.x + x; }
@@ -133,6 +134,7 @@ class CommandWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        command = compute_grid_layout(587, 587).command;
         ASSERT_TRUE(e2e::start_orbilux(program));
         ASSERT_TRUE(shows(Shown{}, "start"));
     }
@@ -205,7 +207,11 @@ TEST_F(CommandWindow, AngleClampsAtItsMinimumAndComesBackAtOnce)
     e2e::move_pointer(sx(150), sy(639));  // one pixel back up
     held.values[3] = "-359.0";
     EXPECT_TRUE(shows(held, "angle-one-back"));
+
+    // Released far outside the window: the selection ends all the same.
     e2e::button_up(1);
+    held.selected = 0;
+    EXPECT_TRUE(shows(held, "angle-released-outside"));
 }
 
 TEST_F(CommandWindow, SwappedOrderMovesRowsAndHitsResetKeepsOrder)
@@ -227,6 +233,29 @@ TEST_F(CommandWindow, SwappedOrderMovesRowsAndHitsResetKeepsOrder)
     e2e::move_pointer(sx(400), sy(200));
     e2e::type_key("r");
     EXPECT_TRUE(shows(swapped, "swapped-after-reset"));
+}
+
+TEST_F(CommandWindow, ResizingMovesNeitherTextNorHitRectangles)
+{
+    e2e::resize_toplevel(700, 700);
+    command = compute_grid_layout(700, 700).command;
+    ASSERT_EQ(command.width, 649);
+    // After a resize the first frame can come out at the old size: expose
+    // the windows again until the new one shows.
+    const e2e::Image want = expected_picture(Shown{});
+    ASSERT_TRUE(e2e::wait_until([&] {
+        if (e2e::same_pixels(command_window_on_screen(), 0, 0, want, 0, 0, want.width, want.height))
+            return true;
+        e2e::refresh_screen();
+        return false;
+    }));
+
+    e2e::drag(sx(210), sy(30), sx(210), sy(45), 1, /*release=*/false);
+    Shown held;
+    held.selected = 2;
+    held.values[1] = "-0.15";
+    EXPECT_TRUE(shows(held, "resized-translate-y-held"));
+    e2e::button_up(1);
 }
 
 }  // namespace
