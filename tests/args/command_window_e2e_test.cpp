@@ -237,9 +237,11 @@ TEST_F(CommandWindow, SwappedOrderMovesRowsAndHitsResetKeepsOrder)
 
 TEST_F(CommandWindow, ResizingMovesNeitherTextNorHitRectangles)
 {
-    e2e::resize_toplevel(700, 700);
-    command = compute_grid_layout(700, 700).command;
-    ASSERT_EQ(command.width, 649);
+    // Wider and higher, yet clear of the reference windows at screen x 680.
+    e2e::resize_toplevel(620, 700);
+    command = compute_grid_layout(620, 700).command;
+    ASSERT_EQ(command.width, 569);
+    ASSERT_EQ(command.height, 312);
     // After a resize the first frame can come out at the old size: expose
     // the windows again until the new one shows.
     const e2e::Image want = expected_picture(Shown{});
