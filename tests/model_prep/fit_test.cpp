@@ -19,9 +19,13 @@ struct FitCase {
     std::vector<V3> fitted;  // expected positions, vertex 1 first
 };
 
+// Slot 0 holds no vertex: a far-off value there must not widen the box.
+constexpr float slot0[3] = {1000, -1000, 1000};
+
 std::unique_ptr<MoxModel> model_of(const std::vector<V3>& positions)
 {
     auto model = meshes::make({});
+    model->vertices.assign(slot0, slot0 + 3);
     model->vertex_count = static_cast<uint32_t>(positions.size());
     for (const V3& p : positions) model->vertices.insert(model->vertices.end(), {p.x, p.y, p.z});
     return model;
@@ -49,6 +53,8 @@ TEST(FitUnitCube, CentresAndScalesByTheSumOfAbsoluteBounds)
         auto model = model_of(c.positions);
         EXPECT_FLOAT_EQ(moxFitUnitCube(model.get()), c.factor);
         ASSERT_EQ(model->vertices.size(), 3 * (c.positions.size() + 1));
+        EXPECT_EQ(std::vector<float>(model->vertices.begin(), model->vertices.begin() + 3),
+                  std::vector<float>(slot0, slot0 + 3));
         for (size_t k = 0; k < c.fitted.size(); ++k) {
             SCOPED_TRACE(k + 1);
             const float* p = meshes::at(model->vertices, static_cast<uint32_t>(k + 1));
@@ -66,7 +72,7 @@ TEST(FitUnitCube, LeavesAModelWithNothingToScaleUnchanged)
 {
     auto empty = model_of({});
     moxFitUnitCube(empty.get());
-    EXPECT_EQ(empty->vertices, std::vector<float>(3, 0.0f));
+    EXPECT_EQ(empty->vertices, std::vector<float>(slot0, slot0 + 3));
 
     auto at_origin = model_of({{0, 0, 0}, {0, 0, 0}});
     const std::vector<float> before = at_origin->vertices;
