@@ -39,7 +39,7 @@ fuzz_pids=()
 for target in "${fuzz_targets[@]}"; do
     mkdir -p "build-fuzz/corpus-$target" "build-fuzz/findings-$target"
     build-fuzz/fuzz/fuzz_$target -max_total_time=60 -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
-        -print_final_stats=1 -artifact_prefix="build-fuzz/findings-$target/" \
+        -print_final_stats=1 -dict="fuzz/$target.dict" -artifact_prefix="build-fuzz/findings-$target/" \
         "build-fuzz/corpus-$target" "fuzz/corpus/$target" >"build-fuzz/fuzz_$target.log" 2>&1 &
     fuzz_pids+=($!)
 done
