@@ -256,13 +256,15 @@ const BadCase bad_cases[] = {
     {"lone_cr_line_ends", fixture_file("cr.obj"), Outcome::either, unchecked, nullptr},
     {"numbers_out_of_float_range", fixture_file("out-of-range.obj"), Outcome::model, unchecked, counts(3, 1)},
     {"nan_and_inf", fixture_file("nan-inf.obj"), Outcome::model, unchecked, counts(3, 1)},
-    {"face_indices_zero", fixture_file("index-zero.obj"), Outcome::either, unchecked, nullptr},
-    {"face_indices_negative", fixture_file("index-negative.obj"), Outcome::either, unchecked, nullptr},
-    {"face_indices_past_the_end", fixture_file("index-past-end.obj"), Outcome::either, unchecked, nullptr},
-    {"face_indices_huge", fixture_file("index-huge.obj"), Outcome::either, unchecked, nullptr},
-    {"items_after_numbers_look_like_keywords", fixture_file("passes-disagree-obj.obj"), Outcome::either,
+    // The reader rejects indices that address no slot, and statements that
+    // its two passes would count differently.
+    {"face_indices_zero", fixture_file("index-zero.obj"), Outcome::failure, unchecked, nullptr},
+    {"face_indices_negative", fixture_file("index-negative.obj"), Outcome::failure, unchecked, nullptr},
+    {"face_indices_past_the_end", fixture_file("index-past-end.obj"), Outcome::failure, unchecked, nullptr},
+    {"face_indices_huge", fixture_file("index-huge.obj"), Outcome::failure, unchecked, nullptr},
+    {"items_after_numbers_look_like_keywords", fixture_file("passes-disagree-obj.obj"), Outcome::failure,
      unchecked, nullptr},
-    {"library_items_after_numbers_look_like_newmtl", fixture_file("passes-disagree-mtl.obj"), Outcome::either,
+    {"library_items_after_numbers_look_like_newmtl", fixture_file("passes-disagree-mtl.obj"), Outcome::failure,
      unchecked, nullptr},
     {"library_statements_before_any_newmtl", fixture_file("mtl-before-newmtl.obj"), Outcome::model, unchecked,
      [](const MoxModel& m) {
@@ -297,12 +299,22 @@ const BadCase bad_cases[] = {
      }},
     {"face_of_ten_thousand_corners", many_corners, Outcome::model, unchecked, counts(10000, 9998)},
     {"huge_file", huge_file, Outcome::model, unchecked, counts(200000, 99999)},
-    {"very_long_token", long_token, Outcome::either, unchecked, nullptr},
-    {"very_long_comment_line", long_comment_line, Outcome::either, unchecked, nullptr},
-    {"very_long_number", long_number, Outcome::either, unchecked, nullptr},
-    {"very_long_face_index", long_face_index, Outcome::either, unchecked, nullptr},
-    {"very_long_group_name", long_group_name, Outcome::either, unchecked, nullptr},
-    {"very_long_material_names", long_material_names, Outcome::either, unchecked, nullptr},
+    // Tokens and lines of any length are read whole, alike in both passes.
+    {"very_long_token", long_token, Outcome::model, unchecked, counts(3, 1)},
+    {"very_long_comment_line", long_comment_line, Outcome::model, unchecked, counts(3, 1)},
+    {"very_long_number", long_number, Outcome::model, unchecked, counts(3, 1)},
+    {"very_long_face_index", long_face_index, Outcome::failure, unchecked, nullptr},
+    {"very_long_group_name", long_group_name, Outcome::model, unchecked,
+     [](const MoxModel& m) {
+         EXPECT_EQ(m.group_count, 3u);
+         EXPECT_TRUE(moxLookupGroup(const_cast<MoxModel*>(&m), (" " + std::string(5000, 'n')).c_str()));
+     }},
+    {"very_long_material_names", long_material_names, Outcome::model, unchecked,
+     [](const MoxModel& m) {
+         ASSERT_EQ(m.material_count, 3u);
+         EXPECT_EQ(m.materials[1].name, std::string(3000, 'm'));
+         EXPECT_EQ(m.groups->material_index, 1u);  // "default", the only group
+     }},
     {"very_long_library_name", long_library_name, Outcome::failure, unchecked, nullptr},
 };
 
