@@ -67,15 +67,17 @@ void fill_materials(MoxScanner* file, std::vector<MoxMaterial>* materials)
         MoxMaterial& material = (*materials)[current];
         char second = token.size() > 1 ? token[1] : '\0';
         switch (token[0]) {
-        case 'n':
+        case 'n': {
+            uint32_t line = file->line;
             moxScanName(file, &name);
             if (current + 1 >= materials->size()) {
                 std::fprintf(stderr, "moxReadMTL(): unexpected statement in \"%s\" line %u.\n",
-                             file->path.c_str(), file->line);
+                             file->path.c_str(), line);
                 throw MoxFailure{1};
             }
             (*materials)[++current].name = name;
             break;
+        }
         case 'K':
             if (second == 'a')
                 fill_colour(file, material.ambient);

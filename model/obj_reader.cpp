@@ -130,10 +130,10 @@ FaceSyntax face_syntax(const std::string& token)
 }
 
 // The filling pass met something the counting pass did not count.
-[[noreturn]] void unexpected_statement(const MoxScanner* file)
+[[noreturn]] void unexpected_statement(const MoxScanner* file, uint32_t line)
 {
     std::fprintf(stderr, "moxFillPass(): unexpected statement in \"%s\" line %u.\n",
-                 file->path.c_str(), file->line);
+                 file->path.c_str(), line);
     throw MoxFailure{1};
 }
 
@@ -169,7 +169,7 @@ void store_triangle(MoxModel* model, const MoxScanner* file, FillState* state, F
     MoxGroup* group = state->group;
     if (state->next_triangle >= model->triangle_count ||
         group->triangle_count >= group->triangle_list.size())
-        unexpected_statement(file);
+        unexpected_statement(file, file->line);
     MoxTriangle& triangle = model->triangles[state->next_triangle];
     const Corner* corners[3] = {&a, &b, &c};
     for (int k = 0; k < 3; ++k) {
@@ -239,7 +239,7 @@ void fill_slot(MoxScanner* file, std::vector<float>* array, uint32_t* next, uint
                int width)
 {
     if (*next > count)
-        unexpected_statement(file);
+        unexpected_statement(file, file->line);
     float* slot = array->data() + size_t(*next) * size_t(width);
     for (int i = 0; i < width; ++i)
         if (moxScanFloat(file, &slot[i]) != 1)
@@ -257,7 +257,7 @@ void fill_vertex(MoxModel* model, MoxScanner* file, FillState* state)
     else if (token[1] == 't')
         fill_slot(file, &model->texcoords, &state->next_texcoord, model->texcoord_count, 2);
     else
-        unexpected_statement(file);
+        unexpected_statement(file, file->line);
 }
 
 void fill_face(MoxModel* model, MoxScanner* file, FillState* state)
@@ -284,10 +284,11 @@ void fill_face(MoxModel* model, MoxScanner* file, FillState* state)
 
 void fill_group(MoxScanner* file, const MoxGroupIndex* index, FillState* state)
 {
+    uint32_t line = file->line;
     moxScanLine(file, &state->text);
     auto found = index->by_name.find(state->text);
     if (found == index->by_name.end())
-        unexpected_statement(file);
+        unexpected_statement(file, line);
     state->group = found->second;
     state->group->material_index = state->material;
 }
@@ -374,7 +375,7 @@ void moxFillPass(MoxModel* model, MoxScanner* file, const MoxGroupIndex* index)
         }
     }
     if (!filled_as_counted(model, &state))
-        unexpected_statement(file);
+        unexpected_statement(file, file->line);
 }
 
 std::unique_ptr<MoxModel> moxReadOBJ(const char* path)
