@@ -31,7 +31,8 @@ struct FillState {
     uint32_t next_normal = 1;
     uint32_t next_texcoord = 1;
     uint32_t next_triangle = 0;
-    std::string token;
+    std::string_view word;  // the statement's keyword
+    std::string spill;      // holds a token that crossed the end of the buffer
     std::string text;
 };
 
@@ -46,7 +47,7 @@ bool gives_normal(FaceSyntax syntax)
 }
 
 // Scans a corner from a token with the syntax's pattern; the number of values assigned.
-int scan_corner_text(const std::string& token, FaceSyntax syntax, Corner* corner)
+int scan_corner_text(std::string_view token, FaceSyntax syntax, Corner* corner)
 {
     const char* p = token.data();
     const char* e = p + token.size();
@@ -85,11 +86,73 @@ int scan_corner_text(const std::string& token, FaceSyntax syntax, Corner* corner
     return 3;
 }
 
+// The corner scan done in place in the buffer: the values assigned, or -2
+// (nothing consumed) when the corner comes near the end of the bytes read.
+int scan_corner_in_buffer(MoxScanner* file, FaceSyntax syntax, Corner* corner)
+{
+    const char* base = file->buffer.data();
+    const char* limit = moxScanLimit(file);
+    const char* end = base + file->end;
+    uint32_t lines = 0;
+    const char* p = moxFastSkip(base + file->pos, limit, &lines);
+    if (!p)
+        return -2;
+    Corner c = *corner;
+    int assigned = 0;
+    int64_t x = 0;
+    const char* q = moxParseInt(p, end, &x);
+    if (q == end)
+        return -2;
+    if (q != p) {
+        c.v = x;
+        assigned = 1;
+        p = q;
+        // Each further value: a slash (two for vertex and normal), white space, an integer.
+        int64_t* targets[2] = {&c.t, &c.n};
+        int wanted = syntax == FaceSyntax::vertex_texcoord_normal ? 2
+                     : syntax == FaceSyntax::vertex             ? 0
+                                                                 : 1;
+        if (syntax == FaceSyntax::vertex_normal)
+            targets[0] = &c.n;
+        for (int i = 0; i < wanted; ++i) {
+            if (p >= limit)
+                return -2;
+            if (*p != '/')
+                break;
+            ++p;
+            if (syntax == FaceSyntax::vertex_normal) {
+                if (*p != '/')
+                    break;
+                ++p;
+            }
+            const char* r = moxFastSkip(p, limit, &lines);
+            if (!r)
+                return -2;
+            p = r;
+            q = moxParseInt(r, end, &x);
+            if (q == end)
+                return -2;
+            if (q == r)
+                break;
+            *targets[i] = x;
+            ++assigned;
+            p = q;
+        }
+    }
+    file->pos = size_t(p - base);
+    file->line += lines;
+    *corner = c;
+    return assigned;
+}
+
 // Scans a corner from the file; the values assigned, or -1 at the end of the file.
 int scan_corner_file(MoxScanner* file, FaceSyntax syntax, Corner* corner)
 {
+    int in_buffer = scan_corner_in_buffer(file, syntax, corner);
+    if (in_buffer != -2)
+        return in_buffer;
     int64_t x = 0;
-    int result = moxScanInt(file, &x);
+    int result = moxScanIntFast(file, &x);
     if (result != 1)
         return result;
     corner->v = x;
@@ -97,18 +160,18 @@ int scan_corner_file(MoxScanner* file, FaceSyntax syntax, Corner* corner)
     case FaceSyntax::vertex:
         return 1;
     case FaceSyntax::vertex_normal:
-        if (!moxScanChar(file, '/') || !moxScanChar(file, '/') || moxScanInt(file, &x) != 1)
+        if (!moxScanCharFast(file, '/') || !moxScanCharFast(file, '/') || moxScanIntFast(file, &x) != 1)
             return 1;
         corner->n = x;
         return 2;
     case FaceSyntax::vertex_texcoord:
     case FaceSyntax::vertex_texcoord_normal:
-        if (!moxScanChar(file, '/') || moxScanInt(file, &x) != 1)
+        if (!moxScanCharFast(file, '/') || moxScanIntFast(file, &x) != 1)
             return 1;
         corner->t = x;
         if (syntax == FaceSyntax::vertex_texcoord)
             return 2;
-        if (!moxScanChar(file, '/') || moxScanInt(file, &x) != 1)
+        if (!moxScanCharFast(file, '/') || moxScanIntFast(file, &x) != 1)
             return 2;
         corner->n = x;
         return 3;
@@ -116,15 +179,19 @@ int scan_corner_file(MoxScanner* file, FaceSyntax syntax, Corner* corner)
     return 1;
 }
 
-// The syntax of a face, chosen from its first corner's token.
-FaceSyntax face_syntax(const std::string& token)
+// The syntax of a face, chosen from its first corner's token, and that
+// corner's values. A "%d/%d/%d" scan assigning two values is what "%d/%d"
+// assigns, and one value what "%d" assigns, so one scan serves every test.
+FaceSyntax first_corner(std::string_view token, Corner* corner)
 {
-    if (token.find("//") != std::string::npos)
+    if (token.find("//") != std::string_view::npos) {
+        scan_corner_text(token, FaceSyntax::vertex_normal, corner);
         return FaceSyntax::vertex_normal;
-    Corner probe;
-    if (scan_corner_text(token, FaceSyntax::vertex_texcoord_normal, &probe) == 3)
+    }
+    int assigned = scan_corner_text(token, FaceSyntax::vertex_texcoord_normal, corner);
+    if (assigned == 3)
         return FaceSyntax::vertex_texcoord_normal;
-    if (scan_corner_text(token, FaceSyntax::vertex_texcoord, &probe) == 2)
+    if (assigned == 2)
         return FaceSyntax::vertex_texcoord;
     return FaceSyntax::vertex;
 }
@@ -194,7 +261,7 @@ MoxGroup* ensure_group(MoxModel* model, MoxGroupIndex* index, const std::string&
     return group;
 }
 
-void count_vertex(MoxScanner* file, const std::string& token, Counts* counts)
+void count_vertex(MoxScanner* file, std::string_view token, Counts* counts)
 {
     char second = token.size() > 1 ? token[1] : '\0';
     if (token.size() == 1) {
@@ -204,18 +271,17 @@ void count_vertex(MoxScanner* file, const std::string& token, Counts* counts)
     } else if (second == 't') {
         ++counts->texcoords;
     } else {
-        std::printf("moxFirstPass(): Unknown token \"%s\".\n", token.c_str());
+        std::printf("moxFirstPass(): Unknown token \"%s\".\n", std::string(token).c_str());
         throw MoxFailure{1};
     }
     moxScanSkipLine(file);
 }
 
-void count_face(MoxScanner* file, MoxGroup* group, Counts* counts, std::string* token)
+void count_face(MoxScanner* file, MoxGroup* group, Counts* counts, std::string* spill)
 {
     Corner corner;
-    moxScanToken(file, token);
-    FaceSyntax syntax = face_syntax(*token);
-    scan_corner_text(*token, syntax, &corner);
+    std::string_view token = moxScanWord(file, spill);
+    FaceSyntax syntax = first_corner(token, &corner);
     scan_corner_file(file, syntax, &corner);
     scan_corner_file(file, syntax, &corner);
     uint64_t triangles = 1;
@@ -242,14 +308,14 @@ void fill_slot(MoxScanner* file, std::vector<float>* array, uint32_t* next, uint
         unexpected_statement(file, file->line);
     float* slot = array->data() + size_t(*next) * size_t(width);
     for (int i = 0; i < width; ++i)
-        if (moxScanFloat(file, &slot[i]) != 1)
+        if (moxScanFloatFast(file, &slot[i]) != 1)
             break;
     ++*next;
 }
 
 void fill_vertex(MoxModel* model, MoxScanner* file, FillState* state)
 {
-    const std::string& token = state->token;
+    std::string_view token = state->word;
     if (token.size() == 1)
         fill_slot(file, &model->vertices, &state->next_vertex, model->vertex_count, 3);
     else if (token[1] == 'n')
@@ -263,9 +329,8 @@ void fill_vertex(MoxModel* model, MoxScanner* file, FillState* state)
 void fill_face(MoxModel* model, MoxScanner* file, FillState* state)
 {
     Corner corner;
-    moxScanToken(file, &state->token);
-    FaceSyntax syntax = face_syntax(state->token);
-    scan_corner_text(state->token, syntax, &corner);
+    std::string_view token = moxScanWord(file, &state->spill);
+    FaceSyntax syntax = first_corner(token, &corner);
     check_corner(model, file, state, syntax, &corner);
     Corner first = corner;
     scan_corner_file(file, syntax, &corner);
@@ -318,16 +383,19 @@ bool filled_as_counted(const MoxModel* model, const FillState* state)
 void moxFirstPass(MoxModel* model, MoxScanner* file, MoxGroupIndex* index)
 {
     Counts counts;
-    std::string token;
+    std::string spill;
     std::string text;
     MoxGroup* group = ensure_group(model, index, "default");
-    while (moxScanToken(file, &token)) {
+    for (;;) {
+        std::string_view token = moxScanWord(file, &spill);
+        if (token.empty())
+            break;
         switch (token[0]) {
         case 'v':
             count_vertex(file, token, &counts);
             break;
         case 'f':
-            count_face(file, group, &counts, &token);
+            count_face(file, group, &counts, &spill);
             break;
         case 'g':
             moxScanLine(file, &text);
@@ -355,8 +423,11 @@ void moxFillPass(MoxModel* model, MoxScanner* file, const MoxGroupIndex* index)
 {
     FillState state;
     state.group = index->by_name.at("default");
-    while (moxScanToken(file, &state.token)) {
-        switch (state.token[0]) {
+    for (;;) {
+        state.word = moxScanWord(file, &state.spill);
+        if (state.word.empty())
+            break;
+        switch (state.word[0]) {
         case 'v':
             fill_vertex(model, file, &state);
             break;

@@ -251,6 +251,11 @@ const char* moxParseFloat(const char* p, const char* end, float* value)
     }
     if (s == end || *s == '+' || *s == '-')
         return p;
+    if (const char* plain = moxParsePlainFloat(s, end, value)) {
+        if (negative)
+            *value = -*value;
+        return plain;
+    }
     float v = 0.0f;
     std::from_chars_result r;
     bool hex = end - s >= 3 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') &&
@@ -269,28 +274,6 @@ const char* moxParseFloat(const char* p, const char* end, float* value)
     }
     *value = negative ? -v : v;
     return r.ptr;
-}
-
-const char* moxParseInt(const char* p, const char* end, int64_t* value)
-{
-    const char* s = p;
-    bool negative = false;
-    if (s < end && (*s == '+' || *s == '-')) {
-        negative = *s == '-';
-        ++s;
-    }
-    if (s == end || *s < '0' || *s > '9')
-        return p;
-    // Saturates far beyond any count, so a huge index stays huge.
-    constexpr int64_t limit = 100000000000000000;
-    int64_t v = 0;
-    while (s < end && *s >= '0' && *s <= '9') {
-        if (v < limit)
-            v = v * 10 + (*s - '0');
-        ++s;
-    }
-    *value = negative ? -v : v;
-    return s;
 }
 
 // Reads until the run of non-white bytes at pos is wholly in the buffer.

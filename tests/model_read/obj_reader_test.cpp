@@ -7,6 +7,8 @@
 #include <cstring>
 #include <random>
 
+using namespace std::string_literals;
+
 namespace {
 
 // Twelve of each element, so face indices up to 12 are valid.
@@ -101,7 +103,7 @@ TEST_F(ObjReader, ElementsFillSlotsFromOne)
 TEST_F(ObjReader, GroupsKeepTheirNamesAndReverseOrder)
 {
     struct Case {
-        const char* text;
+        std::string text;
         const char* groups;  // 'name':triangles:material in list order
     };
     const Case cases[] = {
@@ -113,14 +115,11 @@ TEST_F(ObjReader, GroupsKeepTheirNamesAndReverseOrder)
         {"g a\r\nf 1 2 3\r\ng a\n", "' a':1:0, 'default':0:0"},
         {"f 1 2 3\ngroup x", "' x':0:0, 'default':1:0"},
         {"g tail", "' tail':0:0, 'default':0:0"},
-        {"g a\0b\nf 1 2 3\ng a\nf 1 2 3", "' a':2:0, 'default':0:0"},
+        {"g a\0b\nf 1 2 3\ng a\nf 1 2 3"s, "' a':2:0, 'default':0:0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        size_t length = std::strlen(c.text);
-        if (std::strncmp(c.text, "g a\0b", 5) == 0)
-            length = 30;  // the case with a NUL byte in a name
-        ReadResult r = read_captured(write("g.obj", three_vertices + std::string(c.text, length)));
+        ReadResult r = read_captured(write("g.obj", three_vertices + c.text));
         ASSERT_TRUE(r.model) << r.err;
         EXPECT_EQ(groups_text(*r.model), c.groups);
         uint32_t count = 0;
