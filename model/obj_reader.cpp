@@ -86,8 +86,28 @@ int scan_corner_text(std::string_view token, FaceSyntax syntax, Corner* corner)
     return 3;
 }
 
+// An integer as moxParseInt reads it; the counting pass only needs where it ends.
+template <bool keep>
+const char* integer_at(const char* p, const char* end, int64_t* value)
+{
+    if constexpr (keep) {
+        return moxParseInt(p, end, value);
+    } else {
+        const char* s = p;
+        if (s < end && (*s == '+' || *s == '-'))
+            ++s;
+        if (s == end || unsigned(*s - '0') >= 10)
+            return p;
+        while (s < end && unsigned(*s - '0') < 10)
+            ++s;
+        return s;
+    }
+}
+
 // The corner scan done in place in the buffer: the values assigned, or -2
 // (nothing consumed) when the corner comes near the end of the bytes read.
+// Without keep the values are not stored, only counted.
+template <bool keep>
 int scan_corner_in_buffer(MoxScanner* file, FaceSyntax syntax, Corner* corner)
 {
     const char* base = file->buffer.data();
@@ -100,7 +120,7 @@ int scan_corner_in_buffer(MoxScanner* file, FaceSyntax syntax, Corner* corner)
     Corner c = *corner;
     int assigned = 0;
     int64_t x = 0;
-    const char* q = moxParseInt(p, end, &x);
+    const char* q = integer_at<keep>(p, end, &x);
     if (q == end)
         return -2;
     if (q != p) {
@@ -129,7 +149,7 @@ int scan_corner_in_buffer(MoxScanner* file, FaceSyntax syntax, Corner* corner)
             if (!r)
                 return -2;
             p = r;
-            q = moxParseInt(r, end, &x);
+            q = integer_at<keep>(r, end, &x);
             if (q == end)
                 return -2;
             if (q == r)
@@ -141,14 +161,16 @@ int scan_corner_in_buffer(MoxScanner* file, FaceSyntax syntax, Corner* corner)
     }
     file->pos = size_t(p - base);
     file->line += lines;
-    *corner = c;
+    if constexpr (keep)
+        *corner = c;
     return assigned;
 }
 
 // Scans a corner from the file; the values assigned, or -1 at the end of the file.
+template <bool keep = true>
 int scan_corner_file(MoxScanner* file, FaceSyntax syntax, Corner* corner)
 {
-    int in_buffer = scan_corner_in_buffer(file, syntax, corner);
+    int in_buffer = scan_corner_in_buffer<keep>(file, syntax, corner);
     if (in_buffer != -2)
         return in_buffer;
     int64_t x = 0;
@@ -282,10 +304,10 @@ void count_face(MoxScanner* file, MoxGroup* group, Counts* counts, std::string* 
     Corner corner;
     std::string_view token = moxScanWord(file, spill);
     FaceSyntax syntax = first_corner(token, &corner);
-    scan_corner_file(file, syntax, &corner);
-    scan_corner_file(file, syntax, &corner);
+    scan_corner_file<false>(file, syntax, &corner);
+    scan_corner_file<false>(file, syntax, &corner);
     uint64_t triangles = 1;
-    while (scan_corner_file(file, syntax, &corner) > 0)
+    while (scan_corner_file<false>(file, syntax, &corner) > 0)
         ++triangles;
     counts->triangles += triangles;
     group->triangle_count += uint32_t(triangles);
