@@ -2,9 +2,7 @@
 // OBJ file whose groups use materials by name; the model is read, prepared
 // and drawn as the program does. MoxFailure (status 1) is an outcome, not a
 // finding.
-#include "fuzz/fuzz_dir.h"
-#include "tests/reliability/model_pipeline.h"
-
+#include "fuzz/read_check.h"
 
 static std::string obj_path;
 
@@ -25,18 +23,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::write_file("lib.mtl", data, size);
-    try {
-        std::unique_ptr<MoxModel> model = run_model_pipeline(obj_path.c_str());
-        if (!model)
-            fuzz::finding("fuzz_mtl", "moxReadOBJ returned no model");
-        const std::string fault = model_shape_fault(*model);
-        if (!fault.empty())
-            fuzz::finding("fuzz_mtl", fault);
-        if (model->material_count == 0)
-            fuzz::finding("fuzz_mtl", "no materials after reading a library");
-    } catch (const MoxFailure& failure) {
-        if (failure.status != 1)
-            fuzz::finding("fuzz_mtl", "MoxFailure with status " + std::to_string(failure.status));
-    }
+    fuzz::check_read("fuzz_mtl", obj_path.c_str(), size);
     return 0;
 }

@@ -2,9 +2,7 @@
 // program does. A material library "lib.mtl" lies beside it, so inputs with
 // "mtllib lib.mtl" reach materials too. The library's own fatal conditions
 // (MoxFailure, status 1) are outcomes, not findings.
-#include "fuzz/fuzz_dir.h"
-#include "tests/reliability/model_pipeline.h"
-
+#include "fuzz/read_check.h"
 
 static std::string obj_path;
 
@@ -22,16 +20,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::write_file("model.obj", data, size);
-    try {
-        std::unique_ptr<MoxModel> model = run_model_pipeline(obj_path.c_str());
-        if (!model)
-            fuzz::finding("fuzz_obj", "moxReadOBJ returned no model");
-        const std::string fault = model_shape_fault(*model);
-        if (!fault.empty())
-            fuzz::finding("fuzz_obj", fault);
-    } catch (const MoxFailure& failure) {
-        if (failure.status != 1)
-            fuzz::finding("fuzz_obj", "MoxFailure with status " + std::to_string(failure.status));
-    }
+    fuzz::check_read("fuzz_obj", obj_path.c_str(), size);
     return 0;
 }

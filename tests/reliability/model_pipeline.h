@@ -11,17 +11,22 @@
 #include <string>
 #include <vector>
 
+// Prepares a model that has been read and draws it.
+inline void prepare_and_draw(MoxModel* model)
+{
+    moxFitUnitCube(model);
+    moxFaceNormals(model);
+    moxVertexNormals(model, 90.0f);
+    moxDraw(model, MOX_RENDER_SMOOTH | MOX_RENDER_MATERIAL);  // the program's mode
+    moxDraw(model, MOX_RENDER_FLAT | MOX_RENDER_COLOR);
+}
+
 // Reads, prepares and draws the model at path. Throws MoxFailure as the reader does.
 inline std::unique_ptr<MoxModel> run_model_pipeline(const char* path)
 {
     std::unique_ptr<MoxModel> model = moxReadOBJ(path);
-    if (!model)
-        return model;
-    moxFitUnitCube(model.get());
-    moxFaceNormals(model.get());
-    moxVertexNormals(model.get(), 90.0f);
-    moxDraw(model.get(), MOX_RENDER_SMOOTH | MOX_RENDER_MATERIAL);  // the program's mode
-    moxDraw(model.get(), MOX_RENDER_FLAT | MOX_RENDER_COLOR);
+    if (model)
+        prepare_and_draw(model.get());
     return model;
 }
 
