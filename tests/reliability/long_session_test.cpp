@@ -198,8 +198,15 @@ TEST(LongSession, HundredsOfEventsLeaveTheProgramAliveAndClean)
         e2e::refresh_screen();
         ASSERT_TRUE(e2e::running(program)) << e2e::read_file(program.err_path);
     }
-    e2e::refresh_screen();
-    EXPECT_TRUE(drag_cell_on_screen(cells(rotate_first)[0]));
+    // Back at the start size: the first cell's value stands where it did.
+    const Cell first = cells(rotate_first)[0];
+    int polls = 0;
+    EXPECT_TRUE(e2e::wait_until([&] {
+        if (polls++ % 50 == 0)
+            e2e::refresh_screen();
+        return cell_pixels(first).count(Rgb{0, 255, 128}) > 0;
+    }));
+    EXPECT_TRUE(drag_cell_on_screen(first));
     EXPECT_TRUE(choose_model(5));
 
     type_in_command_window("Escape");
