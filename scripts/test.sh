@@ -14,7 +14,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILUX_TESTS=ON >/dev/n
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
-echo "== sanitizers: unit tests, moxinfo and a long session with AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== sanitizers: unit tests, moxinfo, bad models and a long session with AddressSanitizer and UndefinedBehaviorSanitizer"
 # LeakSanitizer is on for the unit tests, the model library and moxinfo; the
 # long session turns it off for the program itself, whose GL driver is
 # unloaded at exit. Vector indexing is bounds-checked.
@@ -24,7 +24,7 @@ cmake --build build-asan -j"$jobs" --target orbilux_sanitizer_suite
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j"$jobs" -L unit)
-(cd build-asan && ctest --output-on-failure -R 'LongSession\.')
+(cd build-asan && ctest --output-on-failure -j"$jobs" -R '^(LongSession|Table/BadModelInProgram)\.')
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 echo "== fuzz the OBJ and MTL readers"

@@ -5,6 +5,7 @@
 // model or one fatal line and status 1, never a crash or a sanitizer report.
 // Every case runs twice: in this process (so the sanitizers watch the
 // library) and through moxinfo, which turns the failure into the exit.
+#include "tests/reliability/diagnostics.h"
 #include "tests/reliability/model_pipeline.h"
 
 #include <gtest/gtest.h>
@@ -57,41 +58,6 @@ void write_all(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
     out << text;
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-// The library's lines that let the work go on; every other line of the
-// library is the one line of a condition it cannot go on from.
-bool is_warning(const std::string& line)
-{
-    for (const char* start : {"moxFindMaterial():  can't find material ", "moxDraw() warning: ",
-                              "moxVertexNormals(): vertex w/o a triangle"})
-        if (line.rfind(start, 0) == 0)
-            return true;
-    return false;
-}
-
-bool is_fatal(const std::string& line) { return line.rfind("mox", 0) == 0 && !is_warning(line); }
-
-int fatal_lines(const std::string& text)
-{
-    int n = 0;
-    for (const std::string& line : lines_of(text))
-        n += is_fatal(line);
-    return n;
 }
 
 std::string replace_dir(std::string text, const std::string& dir)
