@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Rewrites the seed corpora fuzz/corpus/obj and fuzz/corpus/mtl from the
 # project's own files: every OBJ and MTL test fixture, and small cuts of the
-# sample models in data/ (their first lines as they stand, cut off anywhere,
-# and a consistent cut: the first vertices with the faces that use only
-# them). In OBJ seeds the material library is renamed to lib.mtl, the
+# sample models in data/ (their first bytes as they stand, cut off anywhere,
+# and a consistent cut: the first faces with the elements they use). In OBJ seeds the material library is renamed to lib.mtl, the
 # library that fuzz_obj puts beside its input.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,21 +26,41 @@ for file in data/*.obj; do
     [ -e "$file" ] || continue
     name=$(basename "$file" .obj)
     head -c 1500 "$file" | sed 's/^mtllib .*/mtllib lib.mtl/' >"$obj_dir/data-$name-head.obj"
-    awk -v keep=24 '
-        /^v / { if (++v > keep) next }
-        /^vn / { if (++vn > keep) next }
-        /^vt / { if (++vt > keep) next }
-        /^f / {
-            if (faces >= 16) next
-            for (i = 2; i <= NF; ++i) {
-                split($i, part, "/")
-                if (part[1] + 0 > keep || part[2] + 0 > keep || part[3] + 0 > keep) next
+    # The first twelve faces with the elements they use, renumbered from 1,
+    # and the group and material statements among them.
+    awk -v faces=12 '
+        FNR == NR {
+            if ($1 == "v") ++v; else if ($1 == "vt") ++vt; else if ($1 == "vn") ++vn
+            else if ($1 == "f" && taken < faces) {
+                ++taken; face[FNR] = 1; last = FNR
+                for (i = 2; i <= NF; ++i) {
+                    n = split($i, part, "/")
+                    need_v[part[1]] = 1
+                    if (n >= 2 && part[2] != "") need_vt[part[2]] = 1
+                    if (n >= 3 && part[3] != "") need_vn[part[3]] = 1
+                }
             }
-            ++faces
+            next
         }
-        /^mtllib / { print "mtllib lib.mtl"; next }
+        FNR > last { exit }
+        $1 == "v" { if (++v2 in need_v) { new_v[v2] = ++nv; print }; next }
+        $1 == "vt" { if (++vt2 in need_vt) { new_vt[vt2] = ++nvt; print }; next }
+        $1 == "vn" { if (++vn2 in need_vn) { new_vn[vn2] = ++nvn; print }; next }
+        $1 == "f" {
+            if (!(FNR in face)) next
+            line = "f"
+            for (i = 2; i <= NF; ++i) {
+                n = split($i, part, "/")
+                corner = new_v[part[1]]
+                if (n >= 2) corner = corner "/" (part[2] == "" ? "" : new_vt[part[2]])
+                if (n >= 3) corner = corner "/" new_vn[part[3]]
+                line = line " " corner
+            }
+            print line; next
+        }
+        $1 == "mtllib" { print "mtllib lib.mtl"; next }
         { print }
-    ' "$file" | head -c 4000 >"$obj_dir/data-$name-cut.obj"
+    ' "$file" "$file" >"$obj_dir/data-$name-cut.obj"
 done
 for file in data/*.mtl; do
     [ -e "$file" ] || continue
