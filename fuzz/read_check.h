@@ -2,8 +2,8 @@
 // twice, in one block and in small blocks of a size chosen from the input's
 // size (so that tokens, numbers and line ends fall across block boundaries,
 // and a finding replays alike): both reads must end alike, a MoxFailure of
-// status 1 or the same model. The model is then prepared and
-// drawn as the program does and must keep the records' shape.
+// status 1 or the same model. The model is then prepared and drawn as the
+// program does and must keep the records' shape.
 #pragma once
 
 #include "fuzz/fuzz_dir.h"
