@@ -1,14 +1,142 @@
+// "Dolphins": three dolphins leaping one after another along an arc. Each
+// has a beak, melon, dorsal fin, flippers and tail flukes, a dark back and
+// a light belly.
 #include "tools/make_models/models.h"
 #include "tools/make_models/shapes.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+double smooth(double e0, double e1, double x)
+{
+    double t = std::fmin(1, std::fmax(0, (x - e0) / (e1 - e0)));
+    return t * t * (3 - 2 * t);
+}
+
+// Body half-height, half-width and the section centre's lift at s (0 at
+// the tip of the beak, 1 at the flukes), for a body of length 1.
+void body_at(double s, double& h, double& w, double& lift)
+{
+    double beak = 0.022 + 0.018 * smooth(0.0, 0.07, s);
+    double melon = 0.085 * smooth(0.05, 0.16, s);
+    double trunk = 0.115 * std::sin(M_PI * std::fmin(1.0, 0.35 + 0.65 * smooth(0.12, 0.8, s)));
+    h = beak + melon + (trunk - 0.0) * smooth(0.1, 0.3, s);
+    h = std::fmin(h, 0.125 - 0.09 * smooth(0.45, 0.93, s));
+    h = std::fmax(h, 0.012);
+    w = h * (0.95 - 0.55 * smooth(0.55, 0.95, s));
+    lift = -0.02 * (1 - smooth(0.05, 0.2, s));
+}
+
+struct Pose {
+    Vec3 centre;        // centre of the arc
+    double radius;      // of the arc the spine follows
+    double head, tail;  // angles (radians) of the beak tip and the tail end
+    double z;
+};
+
+void add_dolphin(Mesh& mesh, int number, const Pose& pose)
+{
+    std::string id = "dolphin" + std::to_string(number);
+    const int stations = 44, around = 28;
+    double length = pose.radius * std::fabs(pose.tail - pose.head);
+    auto spine = [&](double s, Vec3& p, Vec3& t, Vec3& up) {
+        double a = pose.head + (pose.tail - pose.head) * s;
+        Vec3 out{std::cos(a), std::sin(a), 0};
+        p = pose.centre + out * pose.radius + Vec3{0, 0, pose.z};
+        Vec3 along{-std::sin(a), std::cos(a), 0};
+        t = pose.tail > pose.head ? along * -1.0 : along;  // toward the head
+        up = out;
+    };
+    Sweep back, belly;
+    back.closed = belly.closed = false;
+    back.start = back.end = belly.start = belly.end = End::tip;
+    back.start_point_given = back.end_point_given = belly.start_point_given = belly.end_point_given = true;
+    for (int i = 1; i < stations; ++i) {
+        double s = double(i) / stations;
+        Vec3 p, t, up;
+        spine(s, p, t, up);
+        Vec3 side = cross(t, up);
+        double h, w, lift;
+        body_at(s, h, w, lift);
+        std::vector<Vec3> top, bottom;
+        for (int j = 0; j <= around / 2; ++j) {
+            double a = M_PI * j / (around / 2);
+            double c = std::cos(a), sn = std::sin(a);
+            top.push_back(p + up * (length * (lift + h * sn)) + side * (length * w * c));
+            bottom.push_back(p + up * (length * (lift - h * sn * 0.95)) + side * (length * w * c));
+        }
+        back.rings.push_back(top);
+        belly.rings.push_back(bottom);
+    }
+    Vec3 p, t, up;
+    spine(0, p, t, up);
+    back.start_point = belly.start_point = p + up * (length * -0.02);
+    spine(1, p, t, up);
+    back.end_point = belly.end_point = p;
+    add_sweep(mesh, (id + "_back").c_str(), "back", back);
+    add_sweep(mesh, (id + "_belly").c_str(), "belly", belly);
+
+    std::string fins = id + "_fins";
+    // Dorsal fin, swept back and curved.
+    {
+        spine(0.47, p, t, up);
+        double h, w, lift;
+        body_at(0.47, h, w, lift);
+        Vec3 root = p + up * (length * (lift + h - 0.02));
+        add_fin(mesh, fins.c_str(), "back", root, up * (length * 0.16), t,
+                {{0.0, length * 0.2, 0.0, length * 0.025},
+                 {0.4, length * 0.14, length * 0.05, length * 0.018},
+                 {0.75, length * 0.08, length * 0.1, length * 0.012},
+                 {1.0, length * 0.025, length * 0.14, length * 0.006}});
+    }
+    // Flippers, down and back from the chest.
+    spine(0.27, p, t, up);
+    double h, w, lift;
+    body_at(0.27, h, w, lift);
+    Vec3 side = cross(t, up);
+    for (double sx : {-1.0, 1.0}) {
+        Vec3 root = p + up * (length * (lift - 0.45 * h)) + side * (sx * length * w * 0.75);
+        Vec3 span = (side * sx * 0.8 - up * 0.6 - t * 0.35) * (length * 0.17);
+        add_fin(mesh, fins.c_str(), "back", root, span, t,
+                {{0.0, length * 0.08, 0.0, length * 0.018},
+                 {0.6, length * 0.05, length * 0.03, length * 0.012},
+                 {1.0, length * 0.015, length * 0.06, length * 0.006}});
+    }
+    // Flukes, spread sideways at the tail.
+    spine(0.965, p, t, up);
+    side = cross(t, up);
+    for (double sx : {-1.0, 1.0})
+        add_fin(mesh, fins.c_str(), "back", p, side * (sx * length * 0.16) - t * (length * 0.04), t,
+                {{0.0, length * 0.09, 0.0, length * 0.018},
+                 {0.5, length * 0.08, length * 0.045, length * 0.012},
+                 {1.0, length * 0.025, length * 0.095, length * 0.005}});
+    // Eyes.
+    spine(0.13, p, t, up);
+    body_at(0.13, h, w, lift);
+    side = cross(t, up);
+    for (double sx : {-1.0, 1.0})
+        add_ellipsoid(mesh, (id + "_eyes").c_str(), "eye",
+                      frame_along(p + up * (length * (lift + 0.2 * h)) + side * (sx * length * w * 0.96), t, up),
+                      {length * 0.009, length * 0.01, length * 0.009}, 6, 10);
+}
+
+}  // namespace
 
 Mesh make_dolphins()
 {
     Mesh mesh;
-    mesh.title = "dolphins";
-    add_material(mesh, "a", {0.8, 0.2, 0.2}, 0.8, 0.3, 100);
-    add_material(mesh, "b", {0.2, 0.2, 0.8}, 0.8, 0.3, 100);
-    add_ellipsoid(mesh, "one", "a", frame_at({0, 0, 0}), {1, 0.5, 0.7}, 24, 32);
-    add_capsule(mesh, "two", "b", {-1, 0, 0}, {1, 1, 0}, 0.2, 16);
-    add_lathe(mesh, "three", "b", frame_at({1, -1, 0}), {{0, 0}, {0.3, 0}, {0.4, 0.5}, {0.2, 0.8}}, 24);
+    mesh.title = "Dolphins: three dolphins leaping along an arc";
+    mesh.notes = {"Each dolphin: back and belly halves of one lofted body, fins, flukes, eyes."};
+    add_material(mesh, "back", {0.3, 0.37, 0.46}, 0.9, 0.6, 300);
+    add_material(mesh, "belly", {0.8, 0.82, 0.85}, 0.9, 0.5, 250);
+    add_material(mesh, "eye", {0.03, 0.03, 0.04}, 1.0, 0.8, 500);
+    // Moving from left to right over the top of the arc.
+    add_dolphin(mesh, 1, {{0, 0, 0}, 2.0, 1.95, 2.85, 0.35});
+    add_dolphin(mesh, 2, {{0, 0, 0}, 2.45, 1.25, 2.1, -0.45});
+    add_dolphin(mesh, 3, {{0, 0, 0}, 2.0, 0.5, 1.4, 0.3});
+    rotate_mesh(mesh, {0, 1, 0}, 18);
+    rotate_mesh(mesh, {1, 0, 0}, 12);
     return mesh;
 }

@@ -162,8 +162,9 @@ bool write_mesh(const Mesh& mesh, const std::string& dir, const std::string& bas
             for (size_t k = 2; k < f.corners.size(); ++k) {
                 Vec3 a = cross(pos[f.corners[k - 1].v - 1] - p0, pos[f.corners[k].v - 1] - p0);
                 if (length(a) < 1e-10) {
-                    std::fprintf(stderr, "%s: degenerate triangle in %s at (%g %g %g)\n", base.c_str(),
-                                 g.name.c_str(), p0.x, p0.y, p0.z);
+                    const Vec3 &p1 = pos[f.corners[k - 1].v - 1], &p2 = pos[f.corners[k].v - 1];
+                    std::fprintf(stderr, "%s: degenerate triangle in %s: (%g %g %g) (%g %g %g) (%g %g %g)\n",
+                                 base.c_str(), g.name.c_str(), p0.x, p0.y, p0.z, p1.x, p1.y, p1.z, p2.x, p2.y, p2.z);
                     return false;
                 }
             }
@@ -241,4 +242,33 @@ bool write_mesh(const Mesh& mesh, const std::string& dir, const std::string& bas
     }
     std::fclose(o);
     return true;
+}
+
+void split_group(Mesh& mesh, const std::string& from, const std::string& to, const std::string& material,
+                 bool (*keep)(Vec3 centre, Vec3 normal))
+{
+    group_named(mesh, to, material);
+    Group* src = nullptr;
+    Group* dst = nullptr;
+    for (Group& g : mesh.groups) {
+        if (g.name == from)
+            src = &g;
+        if (g.name == to)
+            dst = &g;
+    }
+    std::vector<Face> stay;
+    for (Face& f : src->faces) {
+        Vec3 c{0, 0, 0}, n{0, 0, 0};
+        for (size_t k = 0; k < f.corners.size(); ++k) {
+            const Vec3& p = mesh.positions[f.corners[k].v - 1];
+            c = c + p;
+            n = n + cross(p, mesh.positions[f.corners[(k + 1) % f.corners.size()].v - 1]);
+        }
+        c = c * (1.0 / f.corners.size());
+        if (keep(c, normalized(n)))
+            dst->faces.push_back(f);
+        else
+            stay.push_back(f);
+    }
+    src->faces = stay;
 }

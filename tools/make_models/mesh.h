@@ -67,3 +67,8 @@ int triangle_count(const Mesh& mesh);  // after fan triangulation
 // writes DIR/BASE.obj and DIR/MTLNAME. Prints the problem and returns false
 // when a check fails.
 bool write_mesh(const Mesh& mesh, const std::string& dir, const std::string& base, const std::string& mtl_name);
+
+// Moves the faces of group `from` for which keep(centre, normal) is true
+// into group `to` (created with `material` if missing).
+void split_group(Mesh& mesh, const std::string& from, const std::string& to, const std::string& material,
+                 bool (*keep)(Vec3 centre, Vec3 normal));

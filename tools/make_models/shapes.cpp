@@ -40,23 +40,24 @@ static void add_face(Mesh& mesh, const char* group, const char* material, std::v
 }
 
 // Closes a ring: to a tip point, or with a flat cap of its own vertices.
+// `flip` false: the fan runs j -> j+1 around the ring, which matches the quads
+// next to it; true: the other way.
 static void close_end(Mesh& mesh, const char* group, const char* material, const Sweep& s,
-                      const std::vector<Vec3>& ring, const std::vector<int>& ring_ids, const Vec3& inner,
-                      End kind, bool point_given, Vec3 point)
+                      const std::vector<Vec3>& ring, const std::vector<int>& ring_ids, bool flip, End kind,
+                      bool point_given, Vec3 point)
 {
     size_t n = ring.size();
+    size_t fans = s.closed ? n : n - 1;
     Vec3 c = centroid(ring);
-    Vec3 outward = c - inner;
     if (kind == End::tip) {
         Vec3 tip = point_given ? point : c;
         int tid = add_vertex(mesh, tip);
         int tt = s.textured ? add_texcoord(mesh, {0.5, 0.5}) : 0;
-        bool flip = dot(polygon_normal(ring), tip - inner) < 0;
         std::vector<int> rt(n, 0);
         if (s.textured)
             for (size_t j = 0; j < n; ++j)
                 rt[j] = add_texcoord(mesh, {0.5 + 0.5 * std::cos(2 * M_PI * j / n), 0.5 + 0.5 * std::sin(2 * M_PI * j / n)});
-        for (size_t j = 0; j < n; ++j) {
+        for (size_t j = 0; j < fans; ++j) {
             size_t a = flip ? (j + 1) % n : j, b = flip ? j : (j + 1) % n;
             add_face(mesh, group, material, {{tid, tt}, {ring_ids[a], rt[a]}, {ring_ids[b], rt[b]}}, s.normals);
         }
@@ -66,8 +67,7 @@ static void close_end(Mesh& mesh, const char* group, const char* material, const
         for (const Vec3& p : ring)
             ids.push_back(add_vertex(mesh, p));
         int cid = add_vertex(mesh, c);
-        bool flip = dot(polygon_normal(ring), outward) < 0;
-        for (size_t j = 0; j < n; ++j) {
+        for (size_t j = 0; j < fans; ++j) {
             size_t a = flip ? (j + 1) % n : j, b = flip ? j : (j + 1) % n;
             add_face(mesh, group, material, {{cid, 0}, {ids[a], 0}, {ids[b], 0}}, s.normals);
         }
@@ -78,17 +78,18 @@ void add_sweep(Mesh& mesh, const char* group, const char* material, const Sweep&
 {
     size_t m = s.rings.size(), n = s.rings[0].size();
     // Orientation: quads face away from their ring's centre.
+    size_t strips = s.closed ? n : n - 1;
     double outward = 0;
     for (size_t i = 0; i + 1 < m; ++i) {
         Vec3 c = centroid(s.rings[i]);
-        for (size_t j = 0; j < n; ++j) {
+        for (size_t j = 0; j < strips; ++j) {
             const Vec3 &p00 = s.rings[i][j], &p10 = s.rings[i + 1][j], &p11 = s.rings[i + 1][(j + 1) % n],
                        &p01 = s.rings[i][(j + 1) % n];
             Vec3 nq = polygon_normal({p00, p10, p11, p01});
             outward += dot(nq, (p00 + p10 + p11 + p01) * 0.25 - c);
         }
     }
-    bool flip = outward < 0;
+    bool flip = s.orient ? s.orient < 0 : outward < 0;
     std::vector<std::vector<int>> ids(m);
     for (size_t i = 0; i < m; ++i)
         for (size_t j = 0; j < n; ++j)
@@ -96,10 +97,10 @@ void add_sweep(Mesh& mesh, const char* group, const char* material, const Sweep&
     std::vector<std::vector<int>> tex(m);
     if (s.textured)
         for (size_t i = 0; i < m; ++i)
-            for (size_t j = 0; j <= n; ++j)
-                tex[i].push_back(add_texcoord(mesh, {double(j) / n, m > 1 ? double(i) / (m - 1) : 0.0}));
+            for (size_t j = 0; j <= strips; ++j)
+                tex[i].push_back(add_texcoord(mesh, {double(j) / strips, m > 1 ? double(i) / (m - 1) : 0.0}));
     for (size_t i = 0; i + 1 < m; ++i)
-        for (size_t j = 0; j < n; ++j) {
+        for (size_t j = 0; j < strips; ++j) {
             size_t j1 = (j + 1) % n;
             auto corner = [&](size_t ri, size_t cj, size_t tj) {
                 return Corner{ids[ri][cj], s.textured ? tex[ri][tj] : 0};
@@ -108,14 +109,20 @@ void add_sweep(Mesh& mesh, const char* group, const char* material, const Sweep&
                                      corner(i, j1, j + 1)};
             if (flip)
                 q = {q[0], q[3], q[2], q[1]};
-            add_face(mesh, group, material, q, s.normals);
+            int other = s.pick ? s.pick(i, j) : -1;
+            if (other >= 0)
+                add_face(mesh, s.other_groups[other].c_str(), s.other_materials[other].c_str(), q, s.normals);
+            else
+                add_face(mesh, group, material, q, s.normals);
         }
+    // The quads run the first ring from j + 1 to j and the last from j to
+    // j + 1; each end fan runs its ring the other way.
     if (s.start != End::open)
-        close_end(mesh, group, material, s, s.rings[0], ids[0], m > 1 ? centroid(s.rings[1]) : Vec3{0, 0, 0},
-                  s.start, s.start_point_given, s.start_point);
+        close_end(mesh, group, material, s, s.rings[0], ids[0], flip, s.start, s.start_point_given,
+                  s.start_point);
     if (s.end != End::open)
-        close_end(mesh, group, material, s, s.rings[m - 1], ids[m - 1],
-                  m > 1 ? centroid(s.rings[m - 2]) : Vec3{0, 0, 0}, s.end, s.end_point_given, s.end_point);
+        close_end(mesh, group, material, s, s.rings[m - 1], ids[m - 1], !flip, s.end, s.end_point_given,
+                  s.end_point);
 }
 
 void add_lathe(Mesh& mesh, const char* group, const char* material, const Frame& f,
@@ -145,11 +152,36 @@ void add_lathe(Mesh& mesh, const char* group, const char* material, const Frame&
         }
         s.rings.push_back(ring);
     }
+    // The outside lies to the right of the profile walked from first to last
+    // point (radius to the right, height up): check one quad of the longest step.
+    size_t best = 0;
+    double best_len = -1;
+    for (size_t i = first; i + 1 < last; ++i) {
+        double l = std::hypot(profile[i + 1].u - profile[i].u, profile[i + 1].v - profile[i].v);
+        if (l > best_len) {
+            best_len = l;
+            best = i - first;
+        }
+    }
+    if (s.rings.size() > 1) {
+        const Vec3 &p00 = s.rings[best][0], &p10 = s.rings[best + 1][0], &p11 = s.rings[best + 1][1],
+                   &p01 = s.rings[best][1];
+        Vec3 nq = polygon_normal({p00, p10, p11, p01});
+        const Vec2 &a = profile[best + first], &b = profile[best + first + 1];
+        Vec3 right = f.x * (b.v - a.v) + f.y * (-(b.u - a.u));
+        s.orient = dot(nq, right) >= 0 ? 1 : -1;
+    }
     add_sweep(mesh, group, material, s);
 }
 
 void add_loft(Mesh& mesh, const char* group, const char* material, const std::vector<Vec3>& path,
               const std::vector<std::vector<Vec2>>& sections, Vec3 up, End start, End end)
+{
+    add_sweep(mesh, group, material, loft_sweep(path, sections, up, start, end));
+}
+
+Sweep loft_sweep(const std::vector<Vec3>& path, const std::vector<std::vector<Vec2>>& sections, Vec3 up,
+                 End start, End end)
 {
     Sweep s;
     s.start = start;
@@ -166,7 +198,13 @@ void add_loft(Mesh& mesh, const char* group, const char* material, const std::ve
             ring.push_back(path[i] + b * p.u + nrm * p.v);
         s.rings.push_back(ring);
     }
-    add_sweep(mesh, group, material, s);
+    // Tips stand half a path step beyond the centres of the end sections.
+    if (m > 1) {
+        s.start_point_given = s.end_point_given = true;
+        s.start_point = centroid(s.rings[0]) + (path[0] - path[1]) * 0.5;
+        s.end_point = centroid(s.rings[m - 1]) + (path[m - 1] - path[m - 2]) * 0.5;
+    }
+    return s;
 }
 
 std::vector<Vec2> ellipse_section(int n, double w, double h) { return superellipse_section(n, w, h, 2.0); }
@@ -295,4 +333,22 @@ std::vector<Vec3> spline(const std::vector<Vec3>& c, int samples)
                              (3 * p1 - p0 - 3 * p2 + p3) * t3));
     }
     return out;
+}
+
+void add_fin(Mesh& mesh, const char* group, const char* material, Vec3 root, Vec3 span, Vec3 chord_axis,
+             const std::vector<FinStation>& stations)
+{
+    Vec3 c = normalized(chord_axis - normalized(span) * dot(chord_axis, normalized(span)));
+    Vec3 th = normalized(cross(span, c));
+    Sweep s;
+    s.start = End::cap;
+    s.end = End::cap;
+    for (const FinStation& st : stations) {
+        Vec3 mid = root + span * st.t - c * st.sweep;
+        std::vector<Vec3> ring;
+        for (const Vec2& p : airfoil_section(20, st.chord, st.thickness))
+            ring.push_back(mid + c * p.u + th * p.v);
+        s.rings.push_back(ring);
+    }
+    add_sweep(mesh, group, material, s);
 }
