@@ -7,14 +7,20 @@
 // (50 + x, 50 + y) on the screen; use the *_origin helpers below.
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <cstdint>
 #include <functional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
+// Xlib's own header defines macros (None, True, Bool, Status) that clash with
+// GoogleTest, so only the two types the interface needs are named here.
+struct _XDisplay;
+
 namespace e2e {
+
+using XDisplay = _XDisplay;
+using XWindow = unsigned long;
 
 struct Rgb {
     uint8_t r, g, b;
@@ -34,7 +40,7 @@ struct Image {
 
 // The private X server, started on first use (Xvfb -displayfd picks a free
 // display); DISPLAY is set for children. Stopped when the test process ends.
-Display* display();
+XDisplay* display();
 
 // Reads screen pixels (menus included).
 Image grab(int x, int y, int width, int height);
@@ -76,7 +82,7 @@ bool running(Program& program);
 std::string read_file(const std::string& path);
 
 // Top-level window of the program ("Orbilux"), or 0.
-Window find_window(const char* name);
+XWindow find_window(const char* name);
 // Resizes the top-level window's client area.
 void resize_toplevel(int width, int height);
 
@@ -89,7 +95,8 @@ constexpr int toplevel_x = 50, toplevel_y = 50;
 bool choose_menu_entry(int x, int y, int index, int count);
 
 // A GLUT window of the test process itself on the private display, width x
-// height, double-buffered RGB with depth, away from the program's windows;
+// height, double-buffered RGB with depth, at screen x 680 (right of the
+// program's window as long as a test keeps that narrower than 630 pixels);
 // it is made current and has been mapped. For tests that need a real OpenGL
 // context (Mesa). glutInit runs once per process.
 int make_gl_window(int width, int height);
@@ -99,7 +106,11 @@ int make_gl_window(int width, int height);
 // projection (pixels from the top-left corner, y down), font by family and
 // size, colour c, baseline at (x, y). Returns the window's pixels.
 Image reference_text(int width, int height, const char* family, int size, Rgb c, int x, int y,
-                     const char* text);
+                     const char* text, Rgb background = Rgb{0, 0, 0});
+
+// Makes the server expose every window again (as xrefresh does), so each
+// redraws at its current size.
+void refresh_screen();
 
 // Compares a region of the screen with a region of an image exactly.
 bool same_pixels(const Image& screen, int sx, int sy, const Image& ref, int rx, int ry, int w, int h);
