@@ -352,3 +352,26 @@ void add_fin(Mesh& mesh, const char* group, const char* material, Vec3 root, Vec
     }
     add_sweep(mesh, group, material, s);
 }
+
+// A thin blade (leaf or petal) along a path: its width follows a bulge that
+// is widest at `widest` (0..1), its section slightly cupped.
+void add_blade(Mesh& mesh, const char* group, const char* material, const std::vector<Vec3>& path, Vec3 up,
+               double width, double thickness, double widest, double cup)
+{
+    std::vector<std::vector<Vec2>> sections;
+    size_t m = path.size();
+    for (size_t i = 0; i < m; ++i) {
+        double t = (i + 0.5) / m;
+        double shape = t < widest ? std::sin(M_PI / 2 * t / widest) : std::cos(M_PI / 2 * (t - widest) / (1 - widest));
+        double w = width * (0.06 + 0.94 * std::sqrt(std::fmax(shape, 0.0)));
+        std::vector<Vec2> sec;
+        const int n = 12;
+        for (int j = 0; j < n; ++j) {
+            double a = 2 * M_PI * j / n;
+            double x = std::cos(a);
+            sec.push_back({w * x, thickness * (0.3 + 0.7 * (1 - t)) * std::sin(a) + cup * w * x * x});
+        }
+        sections.push_back(sec);
+    }
+    add_loft(mesh, group, material, path, sections, up, End::tip, End::tip);
+}

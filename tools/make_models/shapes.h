@@ -79,5 +79,11 @@ struct FinStation {
 void add_fin(Mesh& mesh, const char* group, const char* material, Vec3 root, Vec3 span, Vec3 chord_axis,
              const std::vector<FinStation>& stations);
 
+// A thin blade (leaf or petal) along a path, pointed at both ends: widest
+// at `widest` (0..1 along the path), thinning toward the tip; its edges bend
+// toward `up` by `cup` times the width.
+void add_blade(Mesh& mesh, const char* group, const char* material, const std::vector<Vec3>& path, Vec3 up,
+               double width, double thickness, double widest, double cup);
+
 // Evenly spaced points of a Catmull-Rom spline through the control points.
 std::vector<Vec3> spline(const std::vector<Vec3>& control, int samples);
