@@ -129,14 +129,14 @@ Mesh make_dolphins()
     Mesh mesh;
     mesh.title = "Dolphins: three dolphins leaping along an arc";
     mesh.notes = {"Each dolphin: back and belly halves of one lofted body, fins, flukes, eyes."};
-    add_material(mesh, "back", {0.3, 0.37, 0.46}, 0.9, 0.6, 300);
+    add_material(mesh, "back", {0.2, 0.25, 0.33}, 1.0, 0.5, 300);
     add_material(mesh, "belly", {0.8, 0.82, 0.85}, 0.9, 0.5, 250);
     add_material(mesh, "eye", {0.03, 0.03, 0.04}, 1.0, 0.8, 500);
     // Moving from left to right over the top of the arc.
-    add_dolphin(mesh, 1, {{0, 0, 0}, 2.0, 1.95, 2.85, 0.35});
-    add_dolphin(mesh, 2, {{0, 0, 0}, 2.45, 1.25, 2.1, -0.45});
-    add_dolphin(mesh, 3, {{0, 0, 0}, 2.0, 0.5, 1.4, 0.3});
-    rotate_mesh(mesh, {0, 1, 0}, 18);
-    rotate_mesh(mesh, {1, 0, 0}, 12);
+    add_dolphin(mesh, 1, {{0, 0, 0}, 2.0, 1.95, 2.85, -0.25});
+    add_dolphin(mesh, 2, {{0, 0, 0}, 2.45, 1.25, 2.1, 0.3});
+    add_dolphin(mesh, 3, {{0, 0, 0}, 2.0, 0.5, 1.4, -0.35});
+    rotate_mesh(mesh, {0, 1, 0}, 8);
+    rotate_mesh(mesh, {1, 0, 0}, 10);
     return mesh;
 }

@@ -52,7 +52,9 @@ Mesh make_figure()
     add_material(mesh, "shoe", {0.35, 0.2, 0.1}, 0.8, 0.5, 300);
     add_material(mesh, "eye", {0.08, 0.06, 0.05}, 1.0, 0.6, 400);
 
-    // Head: skull, jaw, nose, ears, eyes, hair.
+    // Head: skull, jaw, nose, ears, eyes, hair; the chin a little down and
+    // the head a little large, so it reads well seen from waist height.
+    int head_start = static_cast<int>(mesh.positions.size()) + 1;
     add_ellipsoid(mesh, "head", "skin", frame_at({0, 1.655, 0}), {0.083, 0.11, 0.098}, 18, 28);
     add_ellipsoid(mesh, "head", "skin", frame_at({0, 1.6, 0.025}), {0.066, 0.065, 0.07}, 14, 24);
     add_ellipsoid(mesh, "head", "skin", frame_along({0, 1.63, 0.095}, {0, 0.3, 1}, {1, 0, 0}), {0.014, 0.03, 0.02}, 8, 12);
@@ -61,6 +63,7 @@ Mesh make_figure()
         add_ellipsoid(mesh, "eyes", "eye", frame_at({sx * 0.032, 1.667, 0.083}), {0.012, 0.009, 0.008}, 8, 12);
     }
     add_ellipsoid(mesh, "hair", "hair", frame_along({0, 1.685, -0.012}, {0, 1, -0.25}, {1, 0, 0}), {0.089, 0.095, 0.1}, 18, 28);
+    turn_vertices(mesh, head_start, {0, 1.56, 0}, {1, 0, 0}, 9, 1.08);
 
     add_limb(mesh, "neck", "skin", {{0, 1.44, -0.01}, {0, 1.52, 0.0}, {0, 1.6, 0.0}}, {0.055, 0.05, 0.05}, 8);
 

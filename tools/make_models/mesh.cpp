@@ -272,3 +272,9 @@ void split_group(Mesh& mesh, const std::string& from, const std::string& to, con
     }
     src->faces = stay;
 }
+
+void turn_vertices(Mesh& mesh, int first, Vec3 pivot, Vec3 axis, double degrees, double scale)
+{
+    for (size_t k = static_cast<size_t>(first) - 1; k < mesh.positions.size(); ++k)
+        mesh.positions[k] = pivot + rotate_about(mesh.positions[k] - pivot, axis, degrees) * scale;
+}

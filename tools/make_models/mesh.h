@@ -72,3 +72,7 @@ bool write_mesh(const Mesh& mesh, const std::string& dir, const std::string& bas
 // into group `to` (created with `material` if missing).
 void split_group(Mesh& mesh, const std::string& from, const std::string& to, const std::string& material,
                  bool (*keep)(Vec3 centre, Vec3 normal));
+
+// Turns and scales the vertices from number `first` on about `pivot`:
+// p -> pivot + rotate(p - pivot) * scale.
+void turn_vertices(Mesh& mesh, int first, Vec3 pivot, Vec3 axis, double degrees, double scale);
