@@ -1,0 +1,38 @@
+// render-models OUTDIR: runs the program under its own Xvfb, chooses each
+// sample model through the model menu and writes the screen view as
+// OUTDIR/NAME.ppm, NAME being the model file's base name.
+#include "tests/samples/screen_view.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: render-models OUTDIR\n");
+        return 2;
+    }
+    const char* const names[7] = {"soccerball", "figure", "f-16", "dolphins", "flowers", "porsche", "rose+vase"};
+    e2e::Program program;
+    if (!e2e::start_orbilux(program)) {
+        std::fprintf(stderr, "render-models: the program's window never showed\n");
+        return 1;
+    }
+    e2e::wait_until([] { return samples::grab_screen_view().count(samples::screen_background) < 256 * 256; });
+    e2e::Image view = samples::grab_screen_view();
+    for (int i = 0; i < 7; ++i) {
+        e2e::Image before = view;
+        if (i == 5 && !samples::choose_model(0, before, view))  // leave the default model first
+            return 1;
+        before = view;
+        if (!samples::choose_model(i, before, view)) {
+            std::fprintf(stderr, "render-models: choosing %s changed nothing\n", names[i]);
+            return 1;
+        }
+        std::string path = std::string(argv[1]) + "/" + names[i] + ".ppm";
+        if (!view.save_ppm(path))
+            return 1;
+        std::printf("%s\n", path.c_str());
+    }
+    return 0;
+}
