@@ -64,7 +64,7 @@ Mesh make_jet()
         for (int i = 0; i < stations; ++i) {
             double x = 7.9 - 14.5 * i / (stations - 1.0);
             double nose = std::pow(std::fmax(0.0, std::fmin(1.0, (8.0 - x) / 3.4)), 0.55);
-            double r = 0.62 * (0.06 + 0.94 * nose);
+            double r = 0.7 * (0.06 + 0.94 * nose);
             double tail = smooth(-4.0, -6.6, x);
             double w = r * (1 - 0.15 * tail) * (1 + 0.12 * smooth(4, 1, x) * (1 - tail));
             double h = r * (1 - 0.12 * tail);
@@ -81,13 +81,13 @@ Mesh make_jet()
         for (int i = 0; i < 16; ++i) {
             double t = i / 15.0, x = 3.4 - 9.6 * t;
             double h = 0.32 * std::sin(M_PI * std::fmin(1.0, t * 1.15)) + 0.02;
-            path.push_back({x, 0.42, 0});
+            path.push_back({x, 0.47, 0});
             sections.push_back(ellipse_section(20, 0.35 * (1 - 0.4 * t), h));
         }
         add_loft(mesh, "spine", "paint", path, sections, {0, 1, 0}, End::tip, End::tip);
     }
-    add_ellipsoid(mesh, "canopy", "canopy", frame_along({4.0, 0.48, 0}, {1, 0.06, 0}, {0, 1, 0}),
-                  {0.46, 1.35, 0.38}, 14, 28);
+    add_ellipsoid(mesh, "canopy", "canopy", frame_along({4.0, 0.56, 0}, {1, 0.06, 0}, {0, 1, 0}),
+                  {0.5, 1.4, 0.42}, 14, 28);
 
     // Intake under the fuselage, a rounded mouth with a dark inside.
     {
@@ -124,7 +124,7 @@ Mesh make_jet()
               {{0.5, 0.0}, {0.49, 0.4}, {0.45, 1.1}, {0.42, 1.12}, {0.4, 0.7}, {0.3, 0.35}}, 32);
     add_lathe(mesh, "nozzle_inside", "intake", aft, {{0.31, 0.36}, {0.2, 0.5}, {0.0, 0.55}}, 24);
 
-    rotate_mesh(mesh, {0, 1, 0}, -150);
-    rotate_mesh(mesh, {1, 0, 0}, 26);
+    rotate_mesh(mesh, {0, 1, 0}, -157);
+    rotate_mesh(mesh, {1, 0, 0}, 28);
     return mesh;
 }

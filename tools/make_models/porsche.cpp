@@ -146,7 +146,7 @@ Mesh make_porsche()
     for (double side : {-1.0, 1.0}) {
         add_ellipsoid(mesh, "headlights", "headlight",
                       frame_along({1.9, 0.7, side * 0.56}, {1, 0.35, 0}, {0, 1, 0}), {0.11, 0.05, 0.11}, 8, 20);
-        add_ellipsoid(mesh, "mirrors", "paint", frame_at({0.5, 0.93, side * 0.79}), {0.07, 0.045, 0.06}, 8, 12);
+        add_ellipsoid(mesh, "mirrors", "paint", frame_at({0.42, 0.9, side * 0.8}), {0.06, 0.045, 0.07}, 8, 12);
         add_ellipsoid(mesh, "indicators", "headlight", frame_at({2.1, 0.45, side * 0.45}), {0.03, 0.03, 0.09}, 6, 12);
     }
     add_capsule(mesh, "taillights", "taillight", {-2.02, 0.62, -0.5}, {-2.02, 0.62, 0.5}, 0.045, 12);
@@ -155,7 +155,7 @@ Mesh make_porsche()
     add_tube(mesh, "exhaust", "rim", {{-1.95, 0.28, 0.35}, {-2.22, 0.28, 0.35}}, {0.045, 0.045}, 12, End::cap,
              End::cap);
 
-    rotate_mesh(mesh, {0, 1, 0}, -30);
-    rotate_mesh(mesh, {1, 0, 0}, 18);
+    rotate_mesh(mesh, {0, 1, 0}, -26);
+    rotate_mesh(mesh, {1, 0, 0}, 17);
     return mesh;
 }
