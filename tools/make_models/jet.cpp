@@ -110,6 +110,10 @@ Mesh make_jet()
                     0.05, false);
         add_surface(mesh, "tailplanes", "dark_paint",
                     {{side * 0.7, -4.4, -6.9, -0.05}, {side * 3.1, -5.9, -7.3, -0.2}}, 0.06, false);
+        // Ventral fin under the rear fuselage, canted outward.
+        Frame ventral = frame_along({0, 0, side * 0.42}, rotate_about({0, 0, 1}, {1, 0, 0}, side * 20), {1, 0, 0});
+        add_extrusion(mesh, "ventral_fins", "dark_paint", ventral,
+                      {{-4.3, 0.38}, {-5.9, 0.38}, {-5.95, 0.95}, {-5.45, 0.95}}, 0.05);
         // Wingtip missile on its rail.
         add_capsule(mesh, "missiles", "missile", {-3.3, 0, side * 4.82}, {-0.8, 0, side * 4.82}, 0.065, 12);
         add_tube(mesh, "missiles", "missile", {{-2.4, 0, side * 4.82}, {-1.6, 0, side * 4.82}}, {0.09, 0.09}, 8,
