@@ -34,10 +34,12 @@ struct Pose {
     double radius;      // of the arc the spine follows
     double head, tail;  // angles (radians) of the beak tip and the tail end
     double z;
+    double bank;  // degrees about the body's long axis
 };
 
 void add_dolphin(Mesh& mesh, int number, const Pose& pose)
 {
+    int first = static_cast<int>(mesh.positions.size()) + 1;
     std::string id = "dolphin" + std::to_string(number);
     const int stations = 44, around = 28;
     double length = pose.radius * std::fabs(pose.tail - pose.head);
@@ -108,10 +110,10 @@ void add_dolphin(Mesh& mesh, int number, const Pose& pose)
     spine(0.965, p, t, up);
     side = cross(t, up);
     for (double sx : {-1.0, 1.0})
-        add_fin(mesh, fins.c_str(), "back", p, side * (sx * length * 0.16) - t * (length * 0.04), t,
-                {{0.0, length * 0.09, 0.0, length * 0.018},
-                 {0.5, length * 0.08, length * 0.045, length * 0.012},
-                 {1.0, length * 0.025, length * 0.095, length * 0.005}});
+        add_fin(mesh, fins.c_str(), "back", p, side * (sx * length * 0.19) - t * (length * 0.05), t,
+                {{0.0, length * 0.1, 0.0, length * 0.02},
+                 {0.5, length * 0.09, length * 0.05, length * 0.013},
+                 {1.0, length * 0.03, length * 0.11, length * 0.005}});
     // Eyes.
     spine(0.13, p, t, up);
     body_at(0.13, h, w, lift);
@@ -120,6 +122,13 @@ void add_dolphin(Mesh& mesh, int number, const Pose& pose)
         add_ellipsoid(mesh, (id + "_eyes").c_str(), "eye",
                       frame_along(p + up * (length * (lift + 0.2 * h)) + side * (sx * length * w * 0.96), t, up),
                       {length * 0.009, length * 0.01, length * 0.009}, 6, 10);
+
+    // Banked toward the viewer, so the back, the fin and the flukes show.
+    Vec3 head, tail, mid;
+    spine(0, head, t, up);
+    spine(1, tail, t, up);
+    spine(0.5, mid, t, up);
+    turn_vertices(mesh, first, mid, head - tail, pose.bank, 1.0);
 }
 
 }  // namespace
@@ -133,10 +142,10 @@ Mesh make_dolphins()
     add_material(mesh, "belly", {0.8, 0.82, 0.85}, 0.9, 0.5, 250);
     add_material(mesh, "eye", {0.03, 0.03, 0.04}, 1.0, 0.8, 500);
     // Moving from left to right over the top of the arc.
-    add_dolphin(mesh, 1, {{0, 0, 0}, 2.0, 1.95, 2.85, -0.25});
-    add_dolphin(mesh, 2, {{0, 0, 0}, 2.45, 1.25, 2.1, 0.3});
-    add_dolphin(mesh, 3, {{0, 0, 0}, 2.0, 0.5, 1.4, -0.35});
+    add_dolphin(mesh, 1, {{0, 0, 0}, 2.0, 1.95, 2.85, -0.25, 40});
+    add_dolphin(mesh, 2, {{0, 0, 0}, 2.45, 1.25, 2.1, 0.3, 30});
+    add_dolphin(mesh, 3, {{0, 0, 0}, 2.0, 0.5, 1.4, -0.35, 40});
     rotate_mesh(mesh, {0, 1, 0}, 8);
-    rotate_mesh(mesh, {1, 0, 0}, 10);
+    rotate_mesh(mesh, {1, 0, 0}, 15);
     return mesh;
 }
