@@ -1,6 +1,7 @@
 // Sweeps, lathes, lofts, ellipsoids, capsules, tubes and extrusions.
 #include "tools/make_models/shapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 Frame frame_at(Vec3 origin) { return Frame{origin, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}; }
@@ -374,4 +375,49 @@ void add_blade(Mesh& mesh, const char* group, const char* material, const std::v
         sections.push_back(sec);
     }
     add_loft(mesh, group, material, path, sections, up, End::tip, End::tip);
+}
+
+// Corners of a flat convex face sorted counter-clockwise seen from outside
+// (the face does not contain the origin).
+static std::vector<Vec3> sorted_around(std::vector<Vec3> p)
+{
+    Vec3 c = centroid(p);
+    Vec3 n = normalized(c);
+    Vec3 ax = normalized(p[0] - c), ay = cross(n, ax);
+    std::sort(p.begin(), p.end(), [&](Vec3 a, Vec3 b) {
+        return std::atan2(dot(a - c, ay), dot(a - c, ax)) < std::atan2(dot(b - c, ay), dot(b - c, ax));
+    });
+    return p;
+}
+
+void truncated_icosahedron(std::vector<std::vector<Vec3>>& pentagons, std::vector<std::vector<Vec3>>& hexagons)
+{
+    // Icosahedron: cyclic permutations of (0, +-1, +-phi), edges of length 2;
+    // cutting every edge at its thirds leaves a pentagon at each vertex and
+    // a hexagon on each face.
+    const double phi = (1 + std::sqrt(5.0)) / 2;
+    std::vector<Vec3> ico;
+    for (double a : {-1.0, 1.0})
+        for (double b : {-phi, phi}) {
+            ico.push_back({0, a, b});
+            ico.push_back({a, b, 0});
+            ico.push_back({b, 0, a});
+        }
+    auto adjacent = [&](size_t i, size_t j) { return std::fabs(length(ico[i] - ico[j]) - 2.0) < 1e-9; };
+    auto third = [&](size_t i, size_t j) { return lerp(ico[i], ico[j], 1.0 / 3); };
+    pentagons.clear();
+    hexagons.clear();
+    for (size_t i = 0; i < ico.size(); ++i) {
+        std::vector<Vec3> corners;
+        for (size_t j = 0; j < ico.size(); ++j)
+            if (j != i && adjacent(i, j))
+                corners.push_back(third(i, j));
+        pentagons.push_back(sorted_around(corners));
+    }
+    for (size_t i = 0; i < ico.size(); ++i)
+        for (size_t j = i + 1; j < ico.size(); ++j)
+            for (size_t k = j + 1; k < ico.size(); ++k)
+                if (adjacent(i, j) && adjacent(j, k) && adjacent(i, k))
+                    hexagons.push_back(
+                        sorted_around({third(i, j), third(j, i), third(j, k), third(k, j), third(k, i), third(i, k)}));
 }

@@ -85,5 +85,9 @@ void add_fin(Mesh& mesh, const char* group, const char* material, Vec3 root, Vec
 void add_blade(Mesh& mesh, const char* group, const char* material, const std::vector<Vec3>& path, Vec3 up,
                double width, double thickness, double widest, double cup);
 
+// The truncated icosahedron of edge length 2/3 about the origin: its 12
+// pentagons and 20 hexagons, corners counter-clockwise seen from outside.
+void truncated_icosahedron(std::vector<std::vector<Vec3>>& pentagons, std::vector<std::vector<Vec3>>& hexagons);
+
 // Evenly spaced points of a Catmull-Rom spline through the control points.
 std::vector<Vec3> spline(const std::vector<Vec3>& control, int samples);

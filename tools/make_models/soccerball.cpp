@@ -1,6 +1,7 @@
 // "Soccerball": a truncated icosahedron inflated toward a sphere, one group
 // per panel: 12 black pentagons and 20 white hexagons with sunken seams.
 #include "tools/make_models/models.h"
+#include "tools/make_models/shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,21 +12,6 @@ namespace {
 constexpr int levels = 5;          // rings of each panel from its centre to its seam
 constexpr double inflation = 0.8;  // 0: flat panels, 1: on the sphere
 constexpr double seam_depth = 0.03;
-
-// Corners of a flat face sorted counter-clockwise seen from outside.
-std::vector<Vec3> sorted_around(std::vector<Vec3> p)
-{
-    Vec3 c{0, 0, 0};
-    for (const Vec3& q : p)
-        c = c + q;
-    c = c * (1.0 / p.size());
-    Vec3 n = normalized(c);
-    Vec3 ax = normalized(p[0] - c), ay = cross(n, ax);
-    std::sort(p.begin(), p.end(), [&](Vec3 a, Vec3 b) {
-        return std::atan2(dot(a - c, ay), dot(a - c, ax)) < std::atan2(dot(b - c, ay), dot(b - c, ax));
-    });
-    return p;
-}
 
 // One panel: the flat polygon subdivided into rings, pushed outward, the
 // outermost ring sunk into a seam; the centre stays one polygon.
@@ -94,41 +80,23 @@ Mesh make_soccerball()
     add_material(mesh, "black", {0.05, 0.05, 0.06}, 1.0, 0.45, 250);
     add_material(mesh, "white", {0.92, 0.92, 0.9}, 0.9, 0.35, 150);
 
-    const double phi = (1 + std::sqrt(5.0)) / 2;
-    std::vector<Vec3> ico;
-    for (double a : {-1.0, 1.0})
-        for (double b : {-phi, phi}) {
-            ico.push_back({0, a, b});
-            ico.push_back({a, b, 0});
-            ico.push_back({b, 0, a});
-        }
-    auto adjacent = [&](size_t i, size_t j) { return std::fabs(length(ico[i] - ico[j]) - 2.0) < 1e-9; };
-    const double radius = length(lerp(ico[0], ico[1], 1.0 / 3));
-    double seam_radius = 0;
-    (void)seam_radius;
-
-    int pentagons = 0, hexagons = 0;
+    std::vector<std::vector<Vec3>> pentagons, hexagons;
+    truncated_icosahedron(pentagons, hexagons);
+    const double radius = length(pentagons[0][0]);
     char name[32];
-    for (size_t i = 0; i < ico.size(); ++i) {
-        std::vector<Vec3> corners;
-        for (size_t j = 0; j < ico.size(); ++j)
-            if (j != i && adjacent(i, j))
-                corners.push_back(lerp(ico[i], ico[j], 1.0 / 3));
-        std::snprintf(name, sizeof name, "pentagon%02d", ++pentagons);
-        add_panel(mesh, name, "black", sorted_around(corners), length(corners[0]));
+    for (size_t k = 0; k < pentagons.size(); ++k) {
+        std::snprintf(name, sizeof name, "pentagon%02zu", k + 1);
+        add_panel(mesh, name, "black", pentagons[k], radius);
     }
-    for (size_t i = 0; i < ico.size(); ++i)
-        for (size_t j = i + 1; j < ico.size(); ++j)
-            for (size_t k = j + 1; k < ico.size(); ++k)
-                if (adjacent(i, j) && adjacent(j, k) && adjacent(i, k)) {
-                    std::vector<Vec3> corners = {lerp(ico[i], ico[j], 1.0 / 3), lerp(ico[j], ico[i], 1.0 / 3),
-                                                 lerp(ico[j], ico[k], 1.0 / 3), lerp(ico[k], ico[j], 1.0 / 3),
-                                                 lerp(ico[k], ico[i], 1.0 / 3), lerp(ico[i], ico[k], 1.0 / 3)};
-                    std::snprintf(name, sizeof name, "hexagon%02d", ++hexagons);
-                    add_panel(mesh, name, "white", sorted_around(corners), radius);
-                }
+    for (size_t k = 0; k < hexagons.size(); ++k) {
+        std::snprintf(name, sizeof name, "hexagon%02zu", k + 1);
+        add_panel(mesh, name, "white", hexagons[k], radius);
+    }
     // A pentagon toward the viewer, the ball turned a little so it reads as round.
-    Vec3 front = normalized(ico[0]);
+    Vec3 front{0, 0, 0};
+    for (const Vec3& p : pentagons[0])
+        front = front + p;
+    front = normalized(front);
     Vec3 axis = cross(front, {0, 0, 1});
     rotate_mesh(mesh, axis, std::acos(front.z) * 180 / M_PI);
     rotate_mesh(mesh, {1, 0, 0}, 18);
