@@ -128,7 +128,7 @@ Mesh make_jet()
               {{0.5, 0.0}, {0.49, 0.4}, {0.45, 1.1}, {0.42, 1.12}, {0.4, 0.7}, {0.3, 0.35}}, 32);
     add_lathe(mesh, "nozzle_inside", "intake", aft, {{0.31, 0.36}, {0.2, 0.5}, {0.0, 0.55}}, 24);
 
-    rotate_mesh(mesh, {0, 1, 0}, -157);
-    rotate_mesh(mesh, {1, 0, 0}, 28);
+    rotate_mesh(mesh, {0, 1, 0}, -161);
+    rotate_mesh(mesh, {1, 0, 0}, 32);
     return mesh;
 }
