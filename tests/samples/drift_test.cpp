@@ -56,8 +56,9 @@ TEST(SampleData, MatchesWhatMakeModelsWrites)
             << "data/" << name << " differs from what make-models writes; run build/make-models data";
 }
 
-TEST(SampleData, MakeModelsRefusesAMissingOutputDirectory)
+TEST(SampleData, MakeModelsFailsWhereItCannotWrite)
 {
-    std::string command = std::string("'") + MAKE_MODELS + "' /nonexistent/dir > /dev/null 2>&1";
+    // A directory can't be made below a regular file.
+    std::string command = std::string("'") + MAKE_MODELS + "' /dev/null/models > /dev/null 2>&1";
     EXPECT_NE(std::system(command.c_str()), 0);
 }

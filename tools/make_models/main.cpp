@@ -1,8 +1,11 @@
 // make-models OUTDIR: writes the seven sample models and their material
-// libraries into OUTDIR. The output is the same bytes on every run.
+// libraries into OUTDIR, creating it if need be. The output is the same
+// bytes on every run.
 #include "tools/make_models/models.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 struct SampleModel {
     const char* base;      // OBJ file name without ".obj"
@@ -25,6 +28,12 @@ int main(int argc, char** argv)
     if (argc != 2) {
         std::fprintf(stderr, "usage: make-models OUTDIR\n");
         return 2;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(argv[1], error);
+    if (error) {
+        std::fprintf(stderr, "make-models: can't create %s: %s\n", argv[1], error.message().c_str());
+        return 1;
     }
     for (const SampleModel& s : sample_models) {
         Mesh mesh = s.make();
