@@ -71,9 +71,10 @@ Mesh make_rose()
         add_lathe(mesh, "thorns", "thorn", f, {{0.0, -0.002}, {0.0045, 0.0}, {0.0, 0.016}}, 8);
     }
     // Leaves on three nodes.
-    add_leaf(mesh, stem[15], normalized(Vec3{-1, 0.35, 0.3}), {0, 1, 0}, 0.22);
-    add_leaf(mesh, stem[23], normalized(Vec3{1, 0.4, 0.25}), {0, 1, 0}, 0.2);
-    add_leaf(mesh, stem[31], normalized(Vec3{-0.6, 0.45, 0.7}), {0, 1, 0}, 0.17);
+    // Leaves turned to face up and toward the viewer.
+    add_leaf(mesh, stem[15], normalized(Vec3{-1, 0.35, 0.2}), normalized(Vec3{0.2, 1, 1.1}), 0.22);
+    add_leaf(mesh, stem[23], normalized(Vec3{1, 0.4, 0.15}), normalized(Vec3{-0.2, 1, 1.1}), 0.2);
+    add_leaf(mesh, stem[31], normalized(Vec3{-0.8, 0.45, 0.4}), normalized(Vec3{0.3, 1, 1.0}), 0.17);
 
     // The bloom, tilted toward the viewer: sepals, then five layers of
     // petals from a tight bud in the middle to open petals outside.
