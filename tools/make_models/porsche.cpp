@@ -81,12 +81,11 @@ Mesh make_porsche()
             double mid = 0.5 * (top + bottom), half = 0.5 * (top - bottom) * (0.4 + 0.6 * end);
             std::vector<Vec2> sec;
             for (const Vec2& p : superellipse_section(36, 1, 1, 3.2)) {
-                double up = p.v > 0 ? p.v : p.v;
                 // Front wings rise above the bonnet on either side.
                 double wing = 0.06 * smooth(2.1, 1.7, x) * (1 - smooth(0.9, 0.5, x)) * std::fabs(p.u) *
                               std::fmax(0.0, p.v);
                 double tuck = p.v < 0 ? 1 - 0.12 * (-p.v) : 1;
-                sec.push_back({w * p.u * tuck, mid + half * up + wing});
+                sec.push_back({w * p.u * tuck, mid + half * p.v + wing});
             }
             path.push_back({x, 0, 0});
             sections.push_back(sec);
@@ -123,7 +122,7 @@ Mesh make_porsche()
             double x = 0.5 * (xs[i] + xs[i + 1]);
             double v = 0.5 * (unit[j].v + unit[(j + 1) % unit.size()].v);
             double u = 0.5 * (unit[j].u + unit[(j + 1) % unit.size()].u);
-            bool side = v > -0.35 && v < 0.62 && x < 0.45 && x > -1.45 && std::fabs(x - 0.5 * (0.45 - 1.45)) > 0.0;
+            bool side = v > -0.35 && v < 0.62 && x < 0.45 && x > -1.45;
             bool screen = v >= 0.62 && std::fabs(u) < 0.75 && x > 0.12 && x < 0.66;
             bool rear = v >= 0.3 && std::fabs(u) < 0.72 && x < -0.75 && x > -1.62;
             bool pillar = std::fabs(x - 0.08) < 0.07 || std::fabs(x + 0.72) < 0.06;
