@@ -57,24 +57,35 @@ Mesh make_figure()
     int head_start = static_cast<int>(mesh.positions.size()) + 1;
     add_ellipsoid(mesh, "head", "skin", frame_at({0, 1.655, 0}), {0.083, 0.11, 0.098}, 18, 28);
     add_ellipsoid(mesh, "head", "skin", frame_at({0, 1.6, 0.025}), {0.066, 0.065, 0.07}, 14, 24);
-    add_ellipsoid(mesh, "head", "skin", frame_along({0, 1.63, 0.095}, {0, 0.3, 1}, {1, 0, 0}), {0.014, 0.03, 0.02}, 8, 12);
+    add_ellipsoid(mesh, "head", "skin", frame_along({0, 1.63, 0.095}, {0, 0.3, 1}, {1, 0, 0}), {0.014, 0.03, 0.02}, 8,
+                  12);
     for (double sx : {-1.0, 1.0}) {
         add_ellipsoid(mesh, "head", "skin", frame_at({sx * 0.083, 1.645, 0}), {0.014, 0.03, 0.02}, 8, 12);
         add_ellipsoid(mesh, "eyes", "eye", frame_at({sx * 0.032, 1.667, 0.083}), {0.012, 0.009, 0.008}, 8, 12);
     }
-    add_ellipsoid(mesh, "hair", "hair", frame_along({0, 1.685, -0.012}, {0, 1, -0.25}, {1, 0, 0}), {0.089, 0.095, 0.1}, 18, 28);
+    add_ellipsoid(mesh, "hair", "hair", frame_along({0, 1.685, -0.012}, {0, 1, -0.25}, {1, 0, 0}), {0.089, 0.095, 0.1},
+                  18, 28);
     turn_vertices(mesh, head_start, {0, 1.56, 0}, {1, 0, 0}, 9, 1.08);
 
     add_limb(mesh, "neck", "skin", {{0, 1.44, -0.01}, {0, 1.52, 0.0}, {0, 1.6, 0.0}}, {0.055, 0.05, 0.05}, 8);
 
     // Torso in the shirt, pelvis in the trousers.
     add_body(mesh, "torso", "shirt",
-             {{0.93, 0.05, 0.04, 0.0}, {0.95, 0.15, 0.1, 0.0}, {1.02, 0.155, 0.1, 0.0}, {1.12, 0.15, 0.095, 0.005},
-              {1.24, 0.17, 0.11, 0.012}, {1.34, 0.185, 0.115, 0.01}, {1.42, 0.19, 0.1, 0.0}, {1.47, 0.15, 0.08, -0.01},
+             {{0.93, 0.05, 0.04, 0.0},
+              {0.95, 0.15, 0.1, 0.0},
+              {1.02, 0.155, 0.1, 0.0},
+              {1.12, 0.15, 0.095, 0.005},
+              {1.24, 0.17, 0.11, 0.012},
+              {1.34, 0.185, 0.115, 0.01},
+              {1.42, 0.19, 0.1, 0.0},
+              {1.47, 0.15, 0.08, -0.01},
               {1.5, 0.06, 0.05, -0.01}},
              0, 2.6);
     add_body(mesh, "pelvis", "trousers",
-             {{0.76, 0.05, 0.04, 0.0}, {0.8, 0.14, 0.09, 0.0}, {0.88, 0.165, 0.1, 0.0}, {0.97, 0.158, 0.102, 0.0},
+             {{0.76, 0.05, 0.04, 0.0},
+              {0.8, 0.14, 0.09, 0.0},
+              {0.88, 0.165, 0.1, 0.0},
+              {0.97, 0.158, 0.102, 0.0},
               {1.0, 0.1, 0.07, 0.0}},
              0, 2.6);
 
@@ -100,9 +111,10 @@ Mesh make_figure()
         std::string leg = std::string(side) + "_leg", shoe = std::string(side) + "_shoe";
         double ease = sx > 0 ? 1.0 : 0.0;
         Vec3 hip{sx * 0.09, 0.9, 0}, knee{sx * 0.1, 0.5, 0.015 + 0.03 * ease}, ankle{sx * 0.105, 0.1, -0.02};
-        add_limb(mesh, leg.c_str(), "trousers", {hip + Vec3{0, 0.06, 0}, hip, knee, ankle},
-                 {0.07, 0.085, 0.06, 0.052}, 24);
-        add_limb(mesh, (std::string(side) + "_ankle").c_str(), "skin", {ankle + Vec3{0, 0.02, 0}, ankle + Vec3{0, -0.05, 0}}, {0.038, 0.036}, 4);
+        add_limb(mesh, leg.c_str(), "trousers", {hip + Vec3{0, 0.06, 0}, hip, knee, ankle}, {0.07, 0.085, 0.06, 0.052},
+                 24);
+        add_limb(mesh, (std::string(side) + "_ankle").c_str(), "skin",
+                 {ankle + Vec3{0, 0.02, 0}, ankle + Vec3{0, -0.05, 0}}, {0.038, 0.036}, 4);
         double toe = sx * 0.12;
         std::vector<Vec3> path;
         std::vector<std::vector<Vec2>> sections;

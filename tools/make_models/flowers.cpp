@@ -9,12 +9,11 @@ namespace {
 
 // A flower head at `centre` facing along `axis`: a domed centre and a ring
 // of petals curving outward.
-void add_flower(Mesh& mesh, const char* petal_group, const char* petal_material, Vec3 centre, Vec3 axis,
-                int petals, double petal_length, double petal_width, double turn)
+void add_flower(Mesh& mesh, const char* petal_group, const char* petal_material, Vec3 centre, Vec3 axis, int petals,
+                double petal_length, double petal_width, double turn)
 {
     Frame f = frame_along(centre, axis, {1, 0, 0});
-    add_ellipsoid(mesh, "centres", "centre", f, {petal_length * 0.3, petal_length * 0.14, petal_length * 0.3},
-                  8, 16);
+    add_ellipsoid(mesh, "centres", "centre", f, {petal_length * 0.3, petal_length * 0.14, petal_length * 0.3}, 8, 16);
     for (int k = 0; k < petals; ++k) {
         double a = 2 * M_PI * (k + turn) / petals;
         Vec3 radial = f.x * std::cos(a) + f.z * std::sin(a);
@@ -49,8 +48,16 @@ Mesh make_flowers()
 
     // The pot: a rolled rim, walls tapering to the foot.
     add_lathe(mesh, "pot", "clay", frame_at({0, 0, 0}),
-              {{0.0, 0.0}, {0.15, 0.0}, {0.16, 0.01}, {0.2, 0.27}, {0.235, 0.28}, {0.24, 0.3}, {0.24, 0.36},
-               {0.228, 0.37}, {0.215, 0.36}, {0.205, 0.3}},
+              {{0.0, 0.0},
+               {0.15, 0.0},
+               {0.16, 0.01},
+               {0.2, 0.27},
+               {0.235, 0.28},
+               {0.24, 0.3},
+               {0.24, 0.36},
+               {0.228, 0.37},
+               {0.215, 0.36},
+               {0.205, 0.3}},
               40);
     add_lathe(mesh, "soil", "soil", frame_at({0, 0, 0}), {{0.206, 0.3}, {0.15, 0.325}, {0.0, 0.335}}, 40);
 
@@ -82,7 +89,8 @@ Mesh make_flowers()
         for (int side = 0; side < 2; ++side) {
             Vec3 at = path[4 + 2 * side];
             Vec3 tangent = normalized(path[5 + 2 * side] - at);
-            Vec3 out = normalized(cross(tangent, Vec3{std::sin(1.7 * k + side * M_PI), 0, std::cos(1.7 * k + side * M_PI)}));
+            Vec3 out =
+                normalized(cross(tangent, Vec3{std::sin(1.7 * k + side * M_PI), 0, std::cos(1.7 * k + side * M_PI)}));
             if (side)
                 out = out * -1.0;
             out = normalized(out + Vec3{at.x, 0, at.z} * 3.0);

@@ -86,8 +86,8 @@ Mesh make_jet()
         }
         add_loft(mesh, "spine", "paint", path, sections, {0, 1, 0}, End::tip, End::tip);
     }
-    add_ellipsoid(mesh, "canopy", "canopy", frame_along({4.0, 0.56, 0}, {1, 0.06, 0}, {0, 1, 0}),
-                  {0.5, 1.4, 0.42}, 14, 28);
+    add_ellipsoid(mesh, "canopy", "canopy", frame_along({4.0, 0.56, 0}, {1, 0.06, 0}, {0, 1, 0}), {0.5, 1.4, 0.42}, 14,
+                  28);
 
     // Intake under the fuselage, a rounded mouth with a dark inside.
     {
@@ -106,10 +106,13 @@ Mesh make_jet()
     // Wings, tailplanes and the fin.
     for (double side : {-1.0, 1.0}) {
         add_surface(mesh, "wings", "paint",
-                    {{side * 0.45, 4.6, -3.3, 0.0}, {side * 1.0, 1.0, -3.4, 0.0}, {side * 2.8, -0.6, -3.55, 0.0}, {side * 4.7, -2.2, -3.7, 0.0}},
+                    {{side * 0.45, 4.6, -3.3, 0.0},
+                     {side * 1.0, 1.0, -3.4, 0.0},
+                     {side * 2.8, -0.6, -3.55, 0.0},
+                     {side * 4.7, -2.2, -3.7, 0.0}},
                     0.05, false);
-        add_surface(mesh, "tailplanes", "dark_paint",
-                    {{side * 0.7, -4.4, -6.9, -0.05}, {side * 3.1, -5.9, -7.3, -0.2}}, 0.06, false);
+        add_surface(mesh, "tailplanes", "dark_paint", {{side * 0.7, -4.4, -6.9, -0.05}, {side * 3.1, -5.9, -7.3, -0.2}},
+                    0.06, false);
         // Ventral fin under the rear fuselage, canted outward.
         Frame ventral = frame_along({0, 0, side * 0.42}, rotate_about({0, 0, 1}, {1, 0, 0}, side * 20), {1, 0, 0});
         add_extrusion(mesh, "ventral_fins", "dark_paint", ventral,
@@ -119,8 +122,8 @@ Mesh make_jet()
         add_tube(mesh, "missiles", "missile", {{-2.4, 0, side * 4.82}, {-1.6, 0, side * 4.82}}, {0.09, 0.09}, 8,
                  End::cap, End::cap);
     }
-    add_surface(mesh, "fin", "dark_paint", {{0.45, -3.4, -6.9, 0}, {2.0, -5.2, -7.0, 0}, {3.3, -6.1, -7.2, 0}},
-                0.07, true);
+    add_surface(mesh, "fin", "dark_paint", {{0.45, -3.4, -6.9, 0}, {2.0, -5.2, -7.0, 0}, {3.3, -6.1, -7.2, 0}}, 0.07,
+                true);
 
     // Exhaust nozzle: a tapered metal ring with a dark cone inside.
     Frame aft = frame_along({-6.45, -0.05, 0}, {-1, 0, 0}, {0, 1, 0});

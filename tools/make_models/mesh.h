@@ -19,7 +19,7 @@ Vec3 operator*(double s, Vec3 a);
 double dot(Vec3 a, Vec3 b);
 Vec3 cross(Vec3 a, Vec3 b);
 double length(Vec3 a);
-Vec3 normalized(Vec3 a);                         // a itself when its length is 0
+Vec3 normalized(Vec3 a);  // a itself when its length is 0
 Vec3 lerp(Vec3 a, Vec3 b, double t);
 Vec3 rotate_about(Vec3 p, Vec3 axis, double degrees);  // about an axis through the origin
 
@@ -43,23 +43,24 @@ struct Material {
     double exponent;  // MTL scale, 0..1000
 };
 struct Mesh {
-    std::string title;                // first comment line of both files
-    std::vector<std::string> notes;   // further comment lines of the OBJ file
-    std::vector<Vec3> positions;      // vertex k at positions[k - 1]
-    std::vector<Vec2> texcoords;      // texture coordinate k at texcoords[k - 1]
+    std::string title;               // first comment line of both files
+    std::vector<std::string> notes;  // further comment lines of the OBJ file
+    std::vector<Vec3> positions;     // vertex k at positions[k - 1]
+    std::vector<Vec2> texcoords;     // texture coordinate k at texcoords[k - 1]
     std::vector<Group> groups;
     std::vector<Material> materials;
 };
 
-int add_vertex(Mesh& mesh, Vec3 p);                  // returns its number
-int add_texcoord(Mesh& mesh, Vec2 t);                // returns its number
+int add_vertex(Mesh& mesh, Vec3 p);                                                    // returns its number
+int add_texcoord(Mesh& mesh, Vec2 t);                                                  // returns its number
 Group& group_named(Mesh& mesh, const std::string& name, const std::string& material);  // found or appended
-void add_material(Mesh& mesh, const std::string& name, Vec3 diffuse, double ambient_share, double specular, double exponent);
+void add_material(Mesh& mesh, const std::string& name, Vec3 diffuse, double ambient_share, double specular,
+                  double exponent);
 
 // Moves every position by p -> m * p + offset (m row-major 3x3).
 void transform_mesh(Mesh& mesh, const double m[9], Vec3 offset);
 void rotate_mesh(Mesh& mesh, Vec3 axis, double degrees);
-void centre_mesh(Mesh& mesh);  // bounding box centred on the origin
+void centre_mesh(Mesh& mesh);          // bounding box centred on the origin
 int triangle_count(const Mesh& mesh);  // after fan triangulation
 
 // Rounds positions to the written precision, checks the mesh (every vertex

@@ -32,13 +32,13 @@ double table(const std::vector<Vec2>& t, double x)
 }
 
 // Top of the lower body (bonnet, wings, engine lid) along the car.
-const std::vector<Vec2> body_top = {{2.2, 0.5},   {2.05, 0.62}, {1.7, 0.74}, {1.2, 0.8}, {0.7, 0.86},
-                                    {0.0, 0.87},  {-0.9, 0.88}, {-1.5, 0.85}, {-1.9, 0.77}, {-2.2, 0.6}};
-const std::vector<Vec2> half_width = {{2.2, 0.6}, {1.9, 0.78}, {1.3, 0.86}, {0.5, 0.84}, {-0.3, 0.84},
-                                      {-1.0, 0.89}, {-1.7, 0.87}, {-2.2, 0.72}};
+const std::vector<Vec2> body_top = {{2.2, 0.5},  {2.05, 0.62}, {1.7, 0.74},  {1.2, 0.8},   {0.7, 0.86},
+                                    {0.0, 0.87}, {-0.9, 0.88}, {-1.5, 0.85}, {-1.9, 0.77}, {-2.2, 0.6}};
+const std::vector<Vec2> half_width = {{2.2, 0.6},   {1.9, 0.78},  {1.3, 0.86},  {0.5, 0.84},
+                                      {-0.3, 0.84}, {-1.0, 0.89}, {-1.7, 0.87}, {-2.2, 0.72}};
 // Roof line of the glasshouse.
-const std::vector<Vec2> roof = {{0.72, 0.84}, {0.45, 1.02}, {0.05, 1.27}, {-0.35, 1.3}, {-0.8, 1.22},
-                                {-1.3, 1.04}, {-1.75, 0.86}};
+const std::vector<Vec2> roof = {{0.72, 0.84}, {0.45, 1.02}, {0.05, 1.27}, {-0.35, 1.3},
+                                {-0.8, 1.22}, {-1.3, 1.04}, {-1.75, 0.86}};
 
 double arch(double x)
 {
@@ -50,8 +50,6 @@ double arch(double x)
     }
     return bottom;
 }
-
-
 
 }  // namespace
 
@@ -82,8 +80,8 @@ Mesh make_porsche()
             std::vector<Vec2> sec;
             for (const Vec2& p : superellipse_section(36, 1, 1, 3.2)) {
                 // Front wings rise above the bonnet on either side.
-                double wing = 0.06 * smooth(2.1, 1.7, x) * (1 - smooth(0.9, 0.5, x)) * std::fabs(p.u) *
-                              std::fmax(0.0, p.v);
+                double wing =
+                    0.06 * smooth(2.1, 1.7, x) * (1 - smooth(0.9, 0.5, x)) * std::fabs(p.u) * std::fmax(0.0, p.v);
                 double tuck = p.v < 0 ? 1 - 0.12 * (-p.v) : 1;
                 sec.push_back({w * p.u * tuck, mid + half * p.v + wing});
             }
@@ -135,16 +133,24 @@ Mesh make_porsche()
         for (double side : {-1.0, 1.0}) {
             Frame f = frame_along({ax, wheel_radius, side * track}, {0, 0, side}, {1, 0, 0});
             add_lathe(mesh, "tyres", "tyre", f,
-                      {{0.2, -0.08}, {0.23, -0.11}, {0.27, -0.115}, {0.305, -0.105}, {0.32, -0.07}, {0.32, 0.07}, {0.305, 0.105},
-                       {0.27, 0.115}, {0.23, 0.11}, {0.2, 0.08}},
+                      {{0.2, -0.08},
+                       {0.23, -0.11},
+                       {0.27, -0.115},
+                       {0.305, -0.105},
+                       {0.32, -0.07},
+                       {0.32, 0.07},
+                       {0.305, 0.105},
+                       {0.27, 0.115},
+                       {0.23, 0.11},
+                       {0.2, 0.08}},
                       32);
             add_lathe(mesh, "rims", "rim", f,
                       {{0.215, 0.0}, {0.215, 0.1}, {0.19, 0.11}, {0.08, 0.1}, {0.05, 0.128}, {0.0, 0.13}}, 24);
         }
     // Round headlights in the front wings, a tail-light band, door mirrors.
     for (double side : {-1.0, 1.0}) {
-        add_ellipsoid(mesh, "headlights", "headlight",
-                      frame_along({1.9, 0.7, side * 0.56}, {1, 0.35, 0}, {0, 1, 0}), {0.11, 0.05, 0.11}, 8, 20);
+        add_ellipsoid(mesh, "headlights", "headlight", frame_along({1.9, 0.7, side * 0.56}, {1, 0.35, 0}, {0, 1, 0}),
+                      {0.11, 0.05, 0.11}, 8, 20);
         add_ellipsoid(mesh, "mirrors", "paint", frame_at({0.42, 0.9, side * 0.8}), {0.06, 0.045, 0.07}, 8, 12);
         add_ellipsoid(mesh, "indicators", "headlight", frame_at({2.1, 0.45, side * 0.45}), {0.03, 0.03, 0.09}, 6, 12);
     }

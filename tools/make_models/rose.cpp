@@ -48,17 +48,26 @@ Mesh make_rose()
 
     // The vase: foot, round belly, narrow neck, flared lip, hollow inside.
     add_lathe(mesh, "vase", "glaze", frame_at({0, 0, 0}),
-              {{0.0, 0.0}, {0.07, 0.0}, {0.075, 0.012}, {0.06, 0.03}, {0.085, 0.07}, {0.115, 0.14}, {0.11, 0.2},
-               {0.075, 0.26}, {0.045, 0.3}, {0.04, 0.33}, {0.05, 0.36}},
+              {{0.0, 0.0},
+               {0.07, 0.0},
+               {0.075, 0.012},
+               {0.06, 0.03},
+               {0.085, 0.07},
+               {0.115, 0.14},
+               {0.11, 0.2},
+               {0.075, 0.26},
+               {0.045, 0.3},
+               {0.04, 0.33},
+               {0.05, 0.36}},
               40);
-    add_lathe(mesh, "vase_lip", "glaze_rim", frame_at({0, 0, 0}),
-              {{0.05, 0.36}, {0.064, 0.378}, {0.066, 0.386}, {0.058, 0.388}, {0.045, 0.375}, {0.034, 0.35},
-               {0.0, 0.34}},
-              40);
+    add_lathe(
+        mesh, "vase_lip", "glaze_rim", frame_at({0, 0, 0}),
+        {{0.05, 0.36}, {0.064, 0.378}, {0.066, 0.386}, {0.058, 0.388}, {0.045, 0.375}, {0.034, 0.35}, {0.0, 0.34}}, 40);
 
     // The stem rises out of the vase in a gentle curve toward the bloom.
     Vec3 bloom{0.04, 0.9, 0.03};
-    std::vector<Vec3> stem = spline({{0, 0.3, 0}, {0.005, 0.42, 0}, {0.03, 0.62, 0.01}, {0.045, 0.8, 0.025}, bloom}, 40);
+    std::vector<Vec3> stem =
+        spline({{0, 0.3, 0}, {0.005, 0.42, 0}, {0.03, 0.62, 0.01}, {0.045, 0.8, 0.025}, bloom}, 40);
     add_tube(mesh, "stem", "stem", stem, std::vector<double>(stem.size(), 0.0065), 10, End::cap, End::tip);
 
     // Thorns: small hooked cones pointing up and out.
@@ -80,7 +89,8 @@ Mesh make_rose()
     // petals from a tight bud in the middle to open petals outside.
     Vec3 axis = normalized(Vec3{0.1, 0.7, 0.8});
     Frame f = frame_along(bloom, axis, {1, 0, 0});
-    add_ellipsoid(mesh, "sepals", "stem", frame_along(bloom + axis * 0.005, axis, {1, 0, 0}), {0.017, 0.02, 0.017}, 8, 12);
+    add_ellipsoid(mesh, "sepals", "stem", frame_along(bloom + axis * 0.005, axis, {1, 0, 0}), {0.017, 0.02, 0.017}, 8,
+                  12);
     for (int k = 0; k < 5; ++k) {
         double a = 2 * M_PI * k / 5 + 0.3;
         Vec3 radial = f.x * std::cos(a) + f.z * std::sin(a);
@@ -95,7 +105,7 @@ Mesh make_rose()
     int petal = 0;
     for (int layer = 0; layer < 5; ++layer) {
         int count = 3 + layer;
-        double open = 0.05 + 0.2 * layer;   // outward lean of the petal tips
+        double open = 0.05 + 0.2 * layer;      // outward lean of the petal tips
         double height = 0.06 + 0.014 * layer;  // along the axis
         double base_r = 0.004 + 0.008 * layer;
         double width = 0.04 + 0.014 * layer;

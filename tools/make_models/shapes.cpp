@@ -34,8 +34,7 @@ static Vec3 polygon_normal(const std::vector<Vec3>& p)
     return n;
 }
 
-static void add_face(Mesh& mesh, const char* group, const char* material, std::vector<Corner> corners,
-                     bool normals)
+static void add_face(Mesh& mesh, const char* group, const char* material, std::vector<Corner> corners, bool normals)
 {
     group_named(mesh, group, material).faces.push_back(Face{std::move(corners), normals});
 }
@@ -57,7 +56,8 @@ static void close_end(Mesh& mesh, const char* group, const char* material, const
         std::vector<int> rt(n, 0);
         if (s.textured)
             for (size_t j = 0; j < n; ++j)
-                rt[j] = add_texcoord(mesh, {0.5 + 0.5 * std::cos(2 * M_PI * j / n), 0.5 + 0.5 * std::sin(2 * M_PI * j / n)});
+                rt[j] = add_texcoord(mesh,
+                                     {0.5 + 0.5 * std::cos(2 * M_PI * j / n), 0.5 + 0.5 * std::sin(2 * M_PI * j / n)});
         for (size_t j = 0; j < fans; ++j) {
             size_t a = flip ? (j + 1) % n : j, b = flip ? j : (j + 1) % n;
             add_face(mesh, group, material, {{tid, tt}, {ring_ids[a], rt[a]}, {ring_ids[b], rt[b]}}, s.normals);
@@ -119,15 +119,13 @@ void add_sweep(Mesh& mesh, const char* group, const char* material, const Sweep&
     // The quads run the first ring from j + 1 to j and the last from j to
     // j + 1; each end fan runs its ring the other way.
     if (s.start != End::open)
-        close_end(mesh, group, material, s, s.rings[0], ids[0], flip, s.start, s.start_point_given,
-                  s.start_point);
+        close_end(mesh, group, material, s, s.rings[0], ids[0], flip, s.start, s.start_point_given, s.start_point);
     if (s.end != End::open)
-        close_end(mesh, group, material, s, s.rings[m - 1], ids[m - 1], !flip, s.end, s.end_point_given,
-                  s.end_point);
+        close_end(mesh, group, material, s, s.rings[m - 1], ids[m - 1], !flip, s.end, s.end_point_given, s.end_point);
 }
 
-void add_lathe(Mesh& mesh, const char* group, const char* material, const Frame& f,
-               const std::vector<Vec2>& profile, int segments)
+void add_lathe(Mesh& mesh, const char* group, const char* material, const Frame& f, const std::vector<Vec2>& profile,
+               int segments)
 {
     Sweep s;
     size_t first = 0, last = profile.size();
@@ -181,8 +179,8 @@ void add_loft(Mesh& mesh, const char* group, const char* material, const std::ve
     add_sweep(mesh, group, material, loft_sweep(path, sections, up, start, end));
 }
 
-Sweep loft_sweep(const std::vector<Vec3>& path, const std::vector<std::vector<Vec2>>& sections, Vec3 up,
-                 End start, End end)
+Sweep loft_sweep(const std::vector<Vec3>& path, const std::vector<std::vector<Vec2>>& sections, Vec3 up, End start,
+                 End end)
 {
     Sweep s;
     s.start = start;
@@ -237,8 +235,7 @@ std::vector<Vec2> airfoil_section(int n, double chord, double thickness)
     return p;
 }
 
-void add_ellipsoid(Mesh& mesh, const char* group, const char* material, const Frame& f, Vec3 r, int rings,
-                   int segments)
+void add_ellipsoid(Mesh& mesh, const char* group, const char* material, const Frame& f, Vec3 r, int rings, int segments)
 {
     Sweep s;
     s.start = s.end = End::tip;
@@ -250,16 +247,15 @@ void add_ellipsoid(Mesh& mesh, const char* group, const char* material, const Fr
         std::vector<Vec3> ring;
         for (int j = 0; j < segments; ++j) {
             double a = 2 * M_PI * j / segments;
-            ring.push_back(in_frame(f, {r.x * std::cos(phi) * std::cos(a), r.y * std::sin(phi),
-                                        -r.z * std::cos(phi) * std::sin(a)}));
+            ring.push_back(in_frame(
+                f, {r.x * std::cos(phi) * std::cos(a), r.y * std::sin(phi), -r.z * std::cos(phi) * std::sin(a)}));
         }
         s.rings.push_back(ring);
     }
     add_sweep(mesh, group, material, s);
 }
 
-void add_capsule(Mesh& mesh, const char* group, const char* material, Vec3 a, Vec3 b, double radius,
-                 int segments)
+void add_capsule(Mesh& mesh, const char* group, const char* material, Vec3 a, Vec3 b, double radius, int segments)
 {
     Frame f = frame_along(a, b - a, {1, 0, 0});
     double len = length(b - a);
@@ -330,8 +326,8 @@ std::vector<Vec3> spline(const std::vector<Vec3>& c, int samples)
         double t = u - k;
         Vec3 p0 = c[k > 0 ? k - 1 : 0], p1 = c[k], p2 = c[k + 1], p3 = c[std::min(k + 2, segs)];
         double t2 = t * t, t3 = t2 * t;
-        out.push_back(0.5 * ((2 * p1) + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t2 +
-                             (3 * p1 - p0 - 3 * p2 + p3) * t3));
+        out.push_back(
+            0.5 * ((2 * p1) + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t2 + (3 * p1 - p0 - 3 * p2 + p3) * t3));
     }
     return out;
 }

@@ -13,9 +13,9 @@
 struct Frame {
     Vec3 origin, x, y, z;
 };
-Frame frame_at(Vec3 origin);                        // world axes at origin
+Frame frame_at(Vec3 origin);                          // world axes at origin
 Frame frame_along(Vec3 origin, Vec3 y, Vec3 hint_x);  // y along the given axis, x as close to hint_x as may be
-Vec3 in_frame(const Frame& f, Vec3 local);          // local coordinates to world
+Vec3 in_frame(const Frame& f, Vec3 local);            // local coordinates to world
 
 enum class End { open, tip, cap };
 
@@ -48,8 +48,8 @@ void add_lathe(Mesh& mesh, const char* group, const char* material, const Frame&
 // a point half a path step beyond its end section.
 void add_loft(Mesh& mesh, const char* group, const char* material, const std::vector<Vec3>& path,
               const std::vector<std::vector<Vec2>>& sections, Vec3 up, End start, End end);
-Sweep loft_sweep(const std::vector<Vec3>& path, const std::vector<std::vector<Vec2>>& sections, Vec3 up,
-                 End start, End end);  // the sweep add_loft adds, for callers that refine it
+Sweep loft_sweep(const std::vector<Vec3>& path, const std::vector<std::vector<Vec2>>& sections, Vec3 up, End start,
+                 End end);  // the sweep add_loft adds, for callers that refine it
 
 // Sections for lofts: an ellipse, a superellipse (exponent 2 is the
 // ellipse, higher is squarer) and a lens-shaped airfoil, `n` points each.
@@ -58,10 +58,9 @@ std::vector<Vec2> superellipse_section(int n, double half_width, double half_hei
 std::vector<Vec2> airfoil_section(int n, double chord, double thickness);
 
 // Closed bodies.
-void add_ellipsoid(Mesh& mesh, const char* group, const char* material, const Frame& frame, Vec3 radii,
-                   int rings, int segments);
-void add_capsule(Mesh& mesh, const char* group, const char* material, Vec3 a, Vec3 b, double radius,
-                 int segments);
+void add_ellipsoid(Mesh& mesh, const char* group, const char* material, const Frame& frame, Vec3 radii, int rings,
+                   int segments);
+void add_capsule(Mesh& mesh, const char* group, const char* material, Vec3 a, Vec3 b, double radius, int segments);
 void add_tube(Mesh& mesh, const char* group, const char* material, const std::vector<Vec3>& path,
               const std::vector<double>& radii, int segments, End start, End end);
 
