@@ -15,18 +15,29 @@ double smooth(double e0, double e1, double x)
     return t * t * (3 - 2 * t);
 }
 
+// Smooth interpolation in a table of (s, value) pairs, s ascending.
+double eased(const std::vector<Vec2>& table, double s)
+{
+    if (s <= table.front().u)
+        return table.front().v;
+    for (size_t k = 1; k < table.size(); ++k)
+        if (s <= table[k].u) {
+            double t = (s - table[k - 1].u) / (table[k].u - table[k - 1].u);
+            return table[k - 1].v + (table[k].v - table[k - 1].v) * t * t * (3 - 2 * t);
+        }
+    return table.back().v;
+}
+
 // Body half-height, half-width and the section centre's lift at s (0 at
-// the tip of the beak, 1 at the flukes), for a body of length 1.
+// the tip of the beak, 1 at the flukes), for a body of length 1: a short
+// beak low on the head, the melon rising behind it, the tail stock
+// narrowing and flattened sideways.
 void body_at(double s, double& h, double& w, double& lift)
 {
-    double beak = 0.022 + 0.018 * smooth(0.0, 0.07, s);
-    double melon = 0.085 * smooth(0.05, 0.16, s);
-    double trunk = 0.115 * std::sin(M_PI * std::fmin(1.0, 0.35 + 0.65 * smooth(0.12, 0.8, s)));
-    h = beak + melon + (trunk - 0.0) * smooth(0.1, 0.3, s);
-    h = std::fmin(h, 0.125 - 0.09 * smooth(0.45, 0.93, s));
-    h = std::fmax(h, 0.012);
+    h = eased({{0.0, 0.017}, {0.06, 0.029}, {0.15, 0.08}, {0.38, 0.132}, {0.6, 0.112}, {0.93, 0.026}, {1.0, 0.015}},
+              s);
     w = h * (0.95 - 0.55 * smooth(0.55, 0.95, s));
-    lift = -0.02 * (1 - smooth(0.05, 0.2, s));
+    lift = eased({{0.0, -0.03}, {0.06, -0.034}, {0.3, 0.0}}, s);
 }
 
 struct Pose {
@@ -142,9 +153,9 @@ Mesh make_dolphins()
     add_material(mesh, "belly", {0.8, 0.82, 0.85}, 0.9, 0.5, 250);
     add_material(mesh, "eye", {0.03, 0.03, 0.04}, 1.0, 0.8, 500);
     // Moving from left to right over the top of the arc.
-    add_dolphin(mesh, 1, {{0, 0, 0}, 2.0, 1.95, 2.85, -0.25, 40});
-    add_dolphin(mesh, 2, {{0, 0, 0}, 2.45, 1.25, 2.1, 0.3, 30});
-    add_dolphin(mesh, 3, {{0, 0, 0}, 2.0, 0.5, 1.4, -0.35, 40});
+    add_dolphin(mesh, 1, {{0, 0, 0}, 2.0, 1.95, 2.85, -0.25, 28});
+    add_dolphin(mesh, 2, {{0, 0, 0}, 2.45, 1.25, 2.1, 0.3, 22});
+    add_dolphin(mesh, 3, {{0, 0, 0}, 2.0, 0.5, 1.4, -0.35, 28});
     rotate_mesh(mesh, {0, 1, 0}, 8);
     rotate_mesh(mesh, {1, 0, 0}, 15);
     return mesh;
