@@ -160,7 +160,7 @@ Mesh make_porsche()
     add_tube(mesh, "exhaust", "rim", {{-1.95, 0.28, 0.35}, {-2.22, 0.28, 0.35}}, {0.045, 0.045}, 12, End::cap,
              End::cap);
 
-    rotate_mesh(mesh, {0, 1, 0}, -26);
-    rotate_mesh(mesh, {1, 0, 0}, 17);
+    rotate_mesh(mesh, {0, 1, 0}, -29);
+    rotate_mesh(mesh, {1, 0, 0}, 27);
     return mesh;
 }
