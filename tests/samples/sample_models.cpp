@@ -5,15 +5,9 @@
 #include <iostream>
 #include <unistd.h>
 
-const SampleFile sample_files[7] = {
-    {"Soccerball", "data/soccerball.obj"}, {"Figure", "data/figure.obj"},   {"F-16 Jet", "data/f-16.obj"},
-    {"Dolphins", "data/dolphins.obj"},     {"Flowers", "data/flowers.obj"}, {"Porsche", "data/porsche.obj"},
-    {"Rose", "data/rose+vase.obj"},
-};
+void PrintTo(const ModelEntry& entry, std::ostream* os) { *os << entry.path; }
 
-void PrintTo(const SampleFile& file, std::ostream* os) { *os << file.path; }
-
-std::string sample_test_name(const testing::TestParamInfo<SampleFile>& info)
+std::string sample_test_name(const testing::TestParamInfo<ModelEntry>& info)
 {
     std::string name;
     for (const char* c = info.param.label; *c; ++c)

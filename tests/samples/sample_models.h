@@ -1,7 +1,8 @@
-// The seven sample models of the model menu, and loading one the way the
-// program prepares it, with everything the library prints captured.
+// The sample models of the program's model table, and loading one the way
+// the program prepares it, with everything the library prints captured.
 #pragma once
 
+#include "app/commands.h"
 #include "model/mox.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,8 @@
 #include <ostream>
 #include <string>
 
-struct SampleFile {
-    const char* label;  // its model-menu label
-    const char* path;   // relative to the project root
-};
-extern const SampleFile sample_files[7];
-void PrintTo(const SampleFile& file, std::ostream* os);                        // its path, in test names and failures
-std::string sample_test_name(const testing::TestParamInfo<SampleFile>& info);  // its label without punctuation
+void PrintTo(const ModelEntry& entry, std::ostream* os);                       // its path, in failures
+std::string sample_test_name(const testing::TestParamInfo<ModelEntry>& info);  // its label without punctuation
 
 // Reads, fits, and computes facet and 90-degree vertex normals; `printed`
 // receives all the library wrote to standard output and standard error.

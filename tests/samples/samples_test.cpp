@@ -9,7 +9,7 @@
 #include <cmath>
 #include <set>
 
-class SampleModel : public testing::TestWithParam<SampleFile> {};
+class SampleModel : public testing::TestWithParam<ModelEntry> {};
 
 TEST_P(SampleModel, LoadsWithoutDiagnosticsAndWithSensibleCounts)
 {
@@ -57,4 +57,4 @@ TEST_P(SampleModel, FillsTheUnitCubeWithFiniteNormals)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, SampleModel, testing::ValuesIn(sample_files), sample_test_name);
+INSTANTIATE_TEST_SUITE_P(Data, SampleModel, testing::ValuesIn(model_table), sample_test_name);

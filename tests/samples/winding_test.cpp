@@ -58,7 +58,7 @@ void count_back_faces(const MoxModel& m, float yaw, float pitch, int& red, int& 
 
 }  // namespace
 
-class SampleWinding : public testing::TestWithParam<SampleFile> {};
+class SampleWinding : public testing::TestWithParam<ModelEntry> {};
 
 TEST_P(SampleWinding, ShowsOnlyFrontFacesFromEverySide)
 {
@@ -77,4 +77,4 @@ TEST_P(SampleWinding, ShowsOnlyFrontFacesFromEverySide)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, SampleWinding, testing::ValuesIn(sample_files), sample_test_name);
+INSTANTIATE_TEST_SUITE_P(Data, SampleWinding, testing::ValuesIn(model_table), sample_test_name);
