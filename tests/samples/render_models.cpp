@@ -1,6 +1,7 @@
 // render-models OUTDIR: runs the program under its own Xvfb, chooses each
 // sample model through the model menu and writes the screen view as
 // OUTDIR/NAME.ppm, NAME being the model file's base name.
+#include "app/commands.h"
 #include "tests/samples/screen_view.h"
 
 #include <cstdio>
@@ -12,7 +13,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: render-models OUTDIR\n");
         return 2;
     }
-    const char* const names[7] = {"soccerball", "figure", "f-16", "dolphins", "flowers", "porsche", "rose+vase"};
     e2e::Program program;
     if (!e2e::start_orbilux(program)) {
         std::fprintf(stderr, "render-models: the program's window never showed\n");
@@ -26,10 +26,13 @@ int main(int argc, char** argv)
             return 1;
         before = view;
         if (!samples::choose_model(i, before, view)) {
-            std::fprintf(stderr, "render-models: choosing %s changed nothing\n", names[i]);
+            std::fprintf(stderr, "render-models: choosing %s changed nothing\n", model_table[i].label);
             return 1;
         }
-        std::string path = std::string(argv[1]) + "/" + names[i] + ".ppm";
+        std::string base = model_table[i].path;  // data/NAME.obj
+        base = base.substr(base.rfind('/') + 1);
+        base = base.substr(0, base.rfind('.'));
+        std::string path = std::string(argv[1]) + "/" + base + ".ppm";
         if (!view.save_ppm(path))
             return 1;
         std::printf("%s\n", path.c_str());
