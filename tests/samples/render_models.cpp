@@ -5,6 +5,7 @@
 #include "tests/samples/screen_view.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 int main(int argc, char** argv)
@@ -18,11 +19,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "render-models: the program's window never showed\n");
         return 1;
     }
-    e2e::wait_until([] { return samples::grab_screen_view().count(samples::screen_background) < 256 * 256; });
+    e2e::wait_until([] {
+        return samples::grab_screen_view().count(samples::screen_background) < samples::view_size * samples::view_size;
+    });
     e2e::Image view = samples::grab_screen_view();
     for (int i = 0; i < 7; ++i) {
         e2e::Image before = view;
-        if (i == 5 && !samples::choose_model(0, before, view))  // leave the default model first
+        // The default model shows already: leave it first, so choosing it changes the view.
+        if (std::strcmp(model_table[i].path, default_model_path) == 0 &&
+            !samples::choose_model(i == 0 ? 1 : 0, before, view))
             return 1;
         before = view;
         if (!samples::choose_model(i, before, view)) {
