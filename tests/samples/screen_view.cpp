@@ -20,7 +20,7 @@ bool choose_model(int index, const e2e::Image& before, e2e::Image& after)
         same = now.pixels == last.pixels ? same + 1 : 0;
         last = now;
         after = now;
-        return same >= 2;
+        return same >= 5;
     });
 }
 

@@ -14,7 +14,7 @@ constexpr e2e::Rgb screen_background{51, 51, 51};
 e2e::Image grab_screen_view();
 // Opens the model menu at the view's lower-right corner (so the menu never
 // covers the view), clicks model `index` (0: the first model of the table)
-// and waits until the view has changed from `before` and stopped changing.
+// and waits until the view has changed from `before` and then held still for several reads.
 // False when the menu never opened or the view never changed.
 bool choose_model(int index, const e2e::Image& before, e2e::Image& after);
 
