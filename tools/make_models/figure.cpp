@@ -94,7 +94,7 @@ Mesh make_figure()
         const char* side = sx < 0 ? "right" : "left";
         std::string arm = std::string(side) + "_arm", hand = std::string(side) + "_hand";
         Vec3 shoulder{sx * 0.185, 1.41, -0.01}, elbow{sx * 0.235, 1.12, -0.04}, wrist{sx * 0.255, 0.87, 0.04};
-        add_limb(mesh, arm.c_str(), "shirt", {shoulder + Vec3{-sx * 0.03, 0.02, 0}, shoulder, elbow, wrist},
+        add_limb(mesh, arm.c_str(), "shirt", {shoulder + Vec3{-sx * 0.045, -0.005, 0}, shoulder, elbow, wrist},
                  {0.05, 0.055, 0.043, 0.037}, 22);
         Vec3 down = normalized(wrist - elbow);
         Vec3 palm = wrist + down * 0.085;
