@@ -389,3 +389,38 @@ TEST(ViewsEndToEnd, MissingDefaultModelEndsAtTheFirstDisplay)
     EXPECT_EQ(program.status, 1);
     EXPECT_EQ(e2e::read_file(program.err_path), "moxReadOBJ() failed: can't open data file \"data/porsche.obj\".\n");
 }
+
+TEST(ViewsEndToEnd, SampleModelsShowAndEachMenuEntryLoadsOne)
+{
+    e2e::Program program;
+    ASSERT_TRUE(e2e::start_orbilux(program));  // the project root, with its data/
+    // The default model stands in the middle of the screen view.
+    ASSERT_TRUE(e2e::wait_until([] {
+        const Image middle = e2e::grab(screen_x + 64, screen_y + 64, 128, 128);
+        return middle.count(screen_background) < middle.width * middle.height / 2;
+    })) << "no model in the screen view";
+
+    // In the world view the model is what "Toggle model" takes away.
+    const Image world_shown = grab_world();
+    ASSERT_TRUE(e2e::choose_menu_entry(world_x + 250, world_y + 250, 0, 1));
+    const Image world_hidden = wait_for_change(grab_world, world_shown);
+    int model_pixels = 0;
+    for (size_t i = 0; i < world_shown.pixels.size(); ++i)
+        model_pixels += !(world_shown.pixels[i] == world_hidden.pixels[i]);
+    EXPECT_GT(model_pixels, 500) << "no model in the world view";
+
+    // Each model of the menu loads and shows a picture of its own. The menu
+    // is opened at the view's lower right corner, so it never covers the view.
+    Image previous = grab_screen();
+    const char* const labels[7] = {"Soccerball", "Figure", "F-16 Jet", "Dolphins", "Flowers", "Porsche", "Rose"};
+    for (int i = 0; i < 7; ++i) {
+        ASSERT_TRUE(e2e::choose_menu_entry(screen_x + view_size - 2, screen_y + view_size - 2, 2 + i, 9))
+            << labels[i];
+        ASSERT_TRUE(e2e::wait_until([&] { return !same_image(grab_screen(), previous); })) << labels[i];
+        previous = grab_screen();
+        EXPECT_LT(previous.count(screen_background), view_size * view_size - 500) << labels[i];
+        EXPECT_TRUE(e2e::running(program)) << labels[i];
+    }
+    EXPECT_EQ(e2e::read_file(program.out_path), "");
+    EXPECT_EQ(e2e::read_file(program.err_path), "");
+}
