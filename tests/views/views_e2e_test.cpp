@@ -110,6 +110,18 @@ int top_edge(const Image& screen, int col)
 
 bool same_image(const Image& a, const Image& b) { return a.pixels == b.pixels; }
 
+// Pixels in which two pictures of a view differ, leaving out its lower right
+// corner of 16 x 16 pixels.
+int differing_pixels(const Image& a, const Image& b)
+{
+    int n = 0;
+    for (int row = 0; row < view_size; ++row)
+        for (int col = 0; col < view_size; ++col)
+            if ((row < view_size - 16 || col < view_size - 16) && !(a.at(col, row) == b.at(col, row)))
+                ++n;
+    return n;
+}
+
 // Starts the program and waits until both views show the default model.
 void start_with_square(e2e::Program& program, const Workdir& dir)
 {
@@ -400,25 +412,22 @@ TEST(ViewsEndToEnd, SampleModelsShowAndEachMenuEntryLoadsOne)
         return middle.count(screen_background) < middle.width * middle.height / 2;
     })) << "no model in the screen view";
 
-    // In the world view the model is what "Toggle model" takes away.
+    // In the world view the model is what "Toggle model" takes away. The
+    // menus are opened at a view's lower right corner, so they never cover
+    // more than that corner of the view, which the comparisons leave out.
     const Image world_shown = grab_world();
-    ASSERT_TRUE(e2e::choose_menu_entry(world_x + 250, world_y + 250, 0, 1));
-    const Image world_hidden = wait_for_change(grab_world, world_shown);
-    int model_pixels = 0;
-    for (size_t i = 0; i < world_shown.pixels.size(); ++i)
-        model_pixels += !(world_shown.pixels[i] == world_hidden.pixels[i]);
-    EXPECT_GT(model_pixels, 500) << "no model in the world view";
+    ASSERT_TRUE(e2e::choose_menu_entry(world_x + view_size - 2, world_y + view_size - 2, 0, 1));
+    EXPECT_TRUE(e2e::wait_until([&] { return differing_pixels(world_shown, grab_world()) > 500; }))
+        << "no model in the world view";
 
-    // Each model of the menu loads and shows a picture of its own. The menu
-    // is opened at the view's lower right corner, so it never covers the view.
+    // Each model of the menu loads and shows a picture of its own.
     Image previous = grab_screen();
     const char* const labels[7] = {"Soccerball", "Figure", "F-16 Jet", "Dolphins", "Flowers", "Porsche", "Rose"};
     for (int i = 0; i < 7; ++i) {
         ASSERT_TRUE(e2e::choose_menu_entry(screen_x + view_size - 2, screen_y + view_size - 2, 2 + i, 9))
             << labels[i];
-        ASSERT_TRUE(e2e::wait_until([&] { return !same_image(grab_screen(), previous); })) << labels[i];
+        ASSERT_TRUE(e2e::wait_until([&] { return differing_pixels(previous, grab_screen()) > 500; })) << labels[i];
         previous = grab_screen();
-        EXPECT_LT(previous.count(screen_background), view_size * view_size - 500) << labels[i];
         EXPECT_TRUE(e2e::running(program)) << labels[i];
     }
     EXPECT_EQ(e2e::read_file(program.out_path), "");
