@@ -433,3 +433,44 @@ TEST(ViewsEndToEnd, SampleModelsShowAndEachMenuEntryLoadsOne)
     EXPECT_EQ(e2e::read_file(program.out_path), "");
     EXPECT_EQ(e2e::read_file(program.err_path), "");
 }
+
+namespace {
+
+// Resident memory of a process in kilobytes, from /proc.
+long resident_kb(pid_t pid)
+{
+    const std::string status = e2e::read_file("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+}
+
+}  // namespace
+
+TEST(ViewsEndToEnd, SwitchingModelsKeepsMemoryFlat)
+{
+    e2e::Program program;
+    ASSERT_TRUE(e2e::start_orbilux(program));  // the sample models
+    // Alternate between the two largest models; each choice reads a fresh copy
+    // and releases the one it replaces.
+    Image previous = grab_screen();
+    auto choose = [&](int index) {
+        ASSERT_TRUE(e2e::choose_menu_entry(screen_x + view_size - 2, screen_y + view_size - 2, index, 9));
+        ASSERT_TRUE(e2e::wait_until([&] { return differing_pixels(previous, grab_screen()) > 500; }));
+        previous = grab_screen();
+    };
+    const int flowers = 6, rose = 8;
+    for (int round = 0; round < 2; ++round) {
+        choose(flowers);
+        choose(rose);
+    }
+    const long settled = resident_kb(program.pid);
+    for (int round = 0; round < 8; ++round) {
+        choose(flowers);
+        choose(rose);
+    }
+    const long after = resident_kb(program.pid);
+    // Each of these models takes over 1 MB once read: keeping the 16 replaced
+    // ones would add some 20 MB.
+    EXPECT_LT(after - settled, 8 * 1024) << settled << " kB after 4 loads, " << after << " kB after 20";
+    EXPECT_TRUE(e2e::running(program));
+}
