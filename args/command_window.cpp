@@ -8,17 +8,11 @@
 #include "args/cells.h"
 
 #include <GL/freeglut.h>
-#include <GL/glu.h>
 
 void on_command_reshape(int width, int height)
 {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
     // One unit per pixel, origin top left, y down: the mouse's coordinates.
-    gluOrtho2D(0, width, height, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    load_pixel_projection(width, height);
     glClearColor(0, 0, 0, 0);
 }
 
