@@ -160,6 +160,15 @@ void expect_clean(const std::string& err)
         EXPECT_EQ(err.find(mark), std::string::npos) << err.substr(0, 6000);
 }
 
+// The top-level window of width x height shows its grey margin and the
+// command window's black background at the corners of the new grid.
+bool grid_drawn(int w, int h)
+{
+    const WindowRect c = compute_grid_layout(w, h).command;
+    return e2e::pixel(sx(1), sy(1)) == Rgb{204, 204, 204} && e2e::pixel(sx(w - 1), sy(h - 1)) == Rgb{204, 204, 204} &&
+           e2e::pixel(sx(c.x + c.width - 1), sy(c.y + c.height - 1)) == Rgb{0, 0, 0};
+}
+
 bool screen_view_shows_a_model()
 {
     const e2e::Image view = screen_view_pixels();
@@ -196,6 +205,8 @@ TEST(LongSession, HundredsOfEventsLeaveTheProgramAliveAndClean)
     for (const auto& size : {std::pair{120, 90}, std::pair{1200, 950}, std::pair{40, 30}, std::pair{width, height}}) {
         e2e::resize_toplevel(size.first, size.second);
         e2e::refresh_screen();
+        EXPECT_TRUE(e2e::wait_until([&] { return grid_drawn(size.first, size.second); }))
+            << size.first << " x " << size.second;
         ASSERT_TRUE(e2e::running(program)) << e2e::read_file(program.err_path);
     }
     // Back at the start size: the first cell's value stands where it did.
