@@ -75,8 +75,9 @@ long file_size(const std::string& path)
     return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
 }
 
-// The floor: the whole file read into memory and one memchr scan over it.
-long read_and_scan(const char* path, bool scan)
+// The floor: the whole file read into memory (fresh pages, as a reader that
+// slurps the file pays) and one memchr scan over it for line ends.
+long read_and_scan(const char* path)
 {
     FILE* file = std::fopen(path, "rb");
     if (!file)
@@ -84,18 +85,38 @@ long read_and_scan(const char* path, bool scan)
     std::fseek(file, 0, SEEK_END);
     long size = std::ftell(file);
     std::fseek(file, 0, SEEK_SET);
-    std::vector<char> bytes(static_cast<size_t>(size));
-    size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    char* bytes = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
+    size_t got = bytes ? std::fread(bytes, 1, static_cast<size_t>(size), file) : 0;
     std::fclose(file);
-    if (!scan)
-        return static_cast<long>(got);
     long lines = 0;
-    const char* at = bytes.data();
+    const char* at = bytes;
     const char* end = at + got;
-    while ((at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))))) {
+    while (at < end && (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))))) {
         ++lines;
         ++at;
     }
+    std::free(bytes);
+    return lines;
+}
+
+// The streaming floor: 1 MiB blocks through one reused buffer, memchr over each.
+long read_blocks_and_scan(const char* path)
+{
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return -1;
+    static std::vector<char> buffer(1 << 20);
+    long lines = 0;
+    size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+        const char* at = buffer.data();
+        const char* end = at + got;
+        while (at < end && (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))))) {
+            ++lines;
+            ++at;
+        }
+    }
+    std::fclose(file);
     return lines;
 }
 
@@ -245,7 +266,7 @@ int main(int argc, char** argv)
     }
 
     // Reading.
-    const char* readers[] = {"read into memory (floor)", "read into memory + memchr scan (floor)",
+    const char* readers[] = {"floor: whole file into memory + memchr scan", "floor: 1 MiB blocks + memchr scan",
                              "moxReadOBJ", "moxReadOBJ + fit + facet + vertex normals", "tinyobjloader LoadObj",
                              "assimp ReadFile (triangulate)"};
     ReadRow rows[read_inputs][6];
@@ -255,8 +276,8 @@ int main(int argc, char** argv)
         const char* p = path.c_str();
         int n = input.spec.rings * input.spec.sides < 10000 ? runs * 5 : runs;
         std::function<long()> work[6] = {
-            [p] { return read_and_scan(p, false); },
-            [p] { return read_and_scan(p, true); },
+            [p] { return read_and_scan(p); },
+            [p] { return read_blocks_and_scan(p); },
             [p] { return mox_read(p, false); },
             [p] { return mox_read(p, true); },
             [p] { return tinyobj_read(p); },
@@ -294,7 +315,7 @@ int main(int argc, char** argv)
     }
 
     say("\n## Ratios (how many times faster than the other reader; > 1 is faster)\n\n");
-    say("| file | read vs tinyobjloader | read+prepare vs tinyobjloader | read vs assimp | read+prepare vs assimp | read vs floor (read+memchr) |\n");
+    say("| file | read vs tinyobjloader | read+prepare vs tinyobjloader | read vs assimp | read+prepare vs assimp | read vs floor (whole file + memchr) |\n");
     say("|---|---:|---:|---:|---:|---:|\n");
     auto ratio = [](double other, double mine, char* text) {
         if (other < 0 || mine <= 0)
@@ -308,7 +329,7 @@ int main(int argc, char** argv)
         ratio(rows[f][4].ms, rows[f][3].ms, b);
         ratio(rows[f][5].ms, rows[f][2].ms, c);
         ratio(rows[f][5].ms, rows[f][3].ms, d);
-        ratio(rows[f][1].ms, rows[f][2].ms, e);
+        ratio(rows[f][0].ms, rows[f][2].ms, e);
         say("| %s | %s | %s | %s | %s | %s |\n", inputs[f].label, a, b, c, d, e);
     }
 
