@@ -158,6 +158,12 @@ bool start_display(std::string& note)
 
 void stop_display()
 {
+    // Close the connection first, so nothing talks to a server that is gone.
+    if (window) {
+        glutDestroyWindow(window);
+        glutExit();
+        window = 0;
+    }
     if (xvfb_pid > 0) {
         kill(xvfb_pid, SIGTERM);
         waitpid(xvfb_pid, nullptr, 0);

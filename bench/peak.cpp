@@ -2,6 +2,10 @@
 // fresh process and prints "baseline_kb peak_kb array_bytes triangles":
 // VmHWM before and after, and the bytes of the model's own arrays. Run once
 // per measurement so nothing allocated earlier hides the peak.
+//
+// orbilux_peak digest FILE: reads and prepares the model and prints one hash
+// of every field, array, group and material, to show that a change for speed
+// leaves the prepared model bit for bit the same.
 #include "bench/others.h"
 #include "model/mox.h"
 
@@ -39,13 +43,77 @@ size_t model_bytes(const MoxModel& model)
     return total;
 }
 
+struct Digest {
+    uint64_t hash = 14695981039346656037ull;
+    void add(const void* data, size_t size)
+    {
+        const unsigned char* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void add(const std::vector<T>& array)
+    {
+        size_t n = array.size();
+        add(&n, sizeof n);
+        add(array.data(), n * sizeof(T));
+    }
+    void add(const std::string& text) { add(text.c_str(), text.size() + 1); }
+    void add(uint32_t value) { add(&value, sizeof value); }
+};
+
+uint64_t digest_of(const MoxModel& model)
+{
+    Digest d;
+    d.add(model.path);
+    d.add(model.material_library);
+    d.add(model.vertex_count);
+    d.add(model.vertices);
+    d.add(model.normal_count);
+    d.add(model.normals);
+    d.add(model.texcoord_count);
+    d.add(model.texcoords);
+    d.add(model.facet_normal_count);
+    d.add(model.facet_normals);
+    d.add(model.triangle_count);
+    d.add(model.triangles);
+    d.add(model.material_count);
+    for (const MoxMaterial& m : model.materials) {
+        d.add(m.name);
+        d.add(m.diffuse, sizeof m.diffuse);
+        d.add(m.ambient, sizeof m.ambient);
+        d.add(m.specular, sizeof m.specular);
+        d.add(&m.shininess, sizeof m.shininess);
+    }
+    d.add(model.group_count);
+    for (const MoxGroup* group = model.groups.get(); group; group = group->next.get()) {
+        d.add(group->name);
+        d.add(group->triangle_count);
+        d.add(group->triangle_list);
+        d.add(group->material_index);
+    }
+    return d.hash;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: orbilux_peak mox|mox-read|tinyobj|assimp FILE\n");
+        std::fprintf(stderr, "usage: orbilux_peak mox|mox-read|tinyobj|assimp|digest FILE\n");
         return 2;
+    }
+    if (std::strcmp(argv[1], "digest") == 0) {
+        try {
+            std::unique_ptr<MoxModel> model = moxReadOBJ(argv[2]);
+            moxFitUnitCube(model.get());
+            moxFaceNormals(model.get());
+            moxVertexNormals(model.get(), 90.0f);
+            std::printf("%016llx %s\n", static_cast<unsigned long long>(digest_of(*model)), argv[2]);
+            return 0;
+        } catch (const MoxFailure& failure) {
+            return failure.status;
+        }
     }
     long baseline = high_water_kb();
     size_t bytes = 0;
