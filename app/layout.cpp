@@ -8,7 +8,6 @@
 #include "views/world_view.h"
 
 #include <GL/freeglut.h>
-#include <GL/glu.h>
 
 #include <algorithm>
 
@@ -82,12 +81,8 @@ void create_windows()
 
 void on_main_reshape(int width, int height)
 {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0, width, height, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    // The projection comes first, while the top-level window is current.
+    load_pixel_projection(width, height);
 
     const GridLayout grid = compute_grid_layout(width, height);
     view_width = grid.view_width;

@@ -2,6 +2,7 @@
 #include "app/text.h"
 
 #include <GL/freeglut.h>
+#include <GL/glu.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -30,6 +31,16 @@ void* bitmap_font_for(const char* name, int size)
 void select_bitmap_font(const char* name, int size)
 {
     current_font = bitmap_font_for(name, size);
+}
+
+void load_pixel_projection(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, width, height, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
 }
 
 void draw_text_at(int x, int y, const char* format, ...)

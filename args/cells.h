@@ -1,6 +1,8 @@
 // The ten editable arguments of glTranslatef, glRotatef and glScalef.
 #pragma once
 
+#include <cstddef>
+
 // One argument: identity, printed position, range, value, drag rate, texts.
 // Positions are command-window pixels from the top-left corner, y down; y is
 // the baseline of the printed value.
@@ -29,6 +31,10 @@ extern ArgumentCell* const all_cells[10];
 // in the current window with the current projection and font.
 void draw_cell(const ArgumentCell& cell);
 
+// Prints the value with the cell's format into text (size bytes, cut if
+// longer); a value that prints as a negative zero ("-0.00") prints as zero.
+void format_cell_value(const ArgumentCell& cell, char* text, size_t size);
+
 // The cell's id when (x, y) lies strictly inside its hit rectangle, else 0.
 int hit_cell(const ArgumentCell& cell, int x, int y);
 
@@ -41,3 +47,24 @@ void reset_cell_values();
 
 // Sets the y of the translate and rotate cells to their rows for the order.
 void layout_cell_rows(bool rotate_first_order);
+
+// Baselines of the translate and rotate rows for the order (rotate_first
+// off: translate 40, rotate 80; on: swapped). The scale row is always 120.
+int translate_row_y(bool rotate_first_order);
+int rotate_row_y(bool rotate_first_order);
+constexpr int scale_row_y = 120;
+
+// Where the hint, or the selected cell's help text, is printed.
+constexpr int help_line_x = 10;
+constexpr int help_line_y = 240;
+
+// Sum of hit_cell over the ten cells: the id of the cell under (x, y), or 0.
+int cell_at(int x, int y);
+
+// The command window's mouse event without the window: clears the
+// selection, on a press selects the cell under (x, y), records y.
+void cells_mouse_event(bool pressed, int x, int y);
+
+// The command window's drag event without the window: hands every cell the
+// upward movement since the last event, then records y.
+void cells_motion_event(int y);

@@ -1,9 +1,91 @@
-// Unit-cube fitting and facet normals (not yet written).
-#include "model/mox.h"
+// Unit-cube fitting, facet normals and the small vector operations they share.
+// Intermediates are doubles; every stored value is rounded to float.
+#include <cmath>
 
-float moxFitUnitCube(MoxModel*) { return 1.0f; }
-void moxFaceNormals(MoxModel*) {}
+#include "model/mox.h"
+#include "model/slots.h"
+
 float moxAbsOf(float x) { return x < 0 ? -x : x; }
+
 float moxMaxOf(float a, float b) { return b > a ? b : a; }
-void moxCross3(const float*, const float*, float*) {}
-void moxNormalize3(float*) {}
+
+void moxCross3(const float* a, const float* b, float* r)
+{
+    r[0] = static_cast<float>(static_cast<double>(a[1]) * b[2] - static_cast<double>(a[2]) * b[1]);
+    r[1] = static_cast<float>(static_cast<double>(a[2]) * b[0] - static_cast<double>(a[0]) * b[2]);
+    r[2] = static_cast<float>(static_cast<double>(a[0]) * b[1] - static_cast<double>(a[1]) * b[0]);
+}
+
+// A zero vector is divided by zero on purpose: its components become NaN,
+// which the vertex normals never average and which covers no pixel.
+void moxNormalize3(float* v)
+{
+    const double x = v[0], y = v[1], z = v[2];
+    const double length = std::sqrt((x * x + y * y) + z * z);
+    v[0] = static_cast<float>(x / length);
+    v[1] = static_cast<float>(y / length);
+    v[2] = static_cast<float>(z / length);
+}
+
+float moxFitUnitCube(MoxModel* model)
+{
+    // Without a first vertex there is no box to start from.
+    const uint32_t count = mox_slot_limit(model->vertices, 3, model->vertex_count);
+    if (count == 0) return 1.0f;
+
+    float* v = model->vertices.data();
+    float minimum[3], maximum[3];
+    for (int a = 0; a < 3; ++a) minimum[a] = maximum[a] = v[3 + a];
+    for (uint32_t k = 1; k <= count; ++k) {
+        for (int a = 0; a < 3; ++a) {
+            const float c = v[3 * static_cast<size_t>(k) + a];
+            if (maximum[a] < c) maximum[a] = c;
+            if (minimum[a] > c) minimum[a] = c;
+        }
+    }
+
+    // The extent is |max| + |min|, which exceeds max - min for a box that
+    // does not straddle the origin: such a model comes out smaller.
+    float extent[3], centre[3];
+    for (int a = 0; a < 3; ++a) {
+        extent[a] = static_cast<float>(static_cast<double>(moxAbsOf(maximum[a])) + moxAbsOf(minimum[a]));
+        centre[a] = static_cast<float>((static_cast<double>(minimum[a]) + maximum[a]) * 0.5);
+    }
+    const float largest = moxMaxOf(moxMaxOf(extent[0], extent[1]), extent[2]);
+    // All extents 0 (every vertex at the origin), or no number: nothing to scale.
+    if (!(largest > 0.0f)) return 1.0f;
+    const double scale = 2.0 / largest;
+
+    for (uint32_t k = 1; k <= count; ++k) {
+        float* p = v + 3 * static_cast<size_t>(k);
+        for (int a = 0; a < 3; ++a) p[a] = static_cast<float>(static_cast<double>(p[a]) - centre[a]);
+        for (int a = 0; a < 3; ++a) p[a] = static_cast<float>(p[a] * scale);
+    }
+    return static_cast<float>(scale);
+}
+
+void moxFaceNormals(MoxModel* model)
+{
+    const uint32_t count = model->triangle_count;
+    std::vector<float>().swap(model->facet_normals);
+    model->facet_normal_count = count;
+    model->facet_normals.assign(3 * (static_cast<size_t>(count) + 1), 0.0f);
+
+    const uint32_t limit = mox_slot_limit(model->triangles, count);
+    const std::vector<float>& vertices = model->vertices;
+    for (uint32_t t = 0; t < limit; ++t) {
+        MoxTriangle& triangle = model->triangles[t];
+        triangle.facet_index = t + 1;
+        const float* p0 = mox_slot(vertices, 3, triangle.vertex_index[0]);
+        const float* p1 = mox_slot(vertices, 3, triangle.vertex_index[1]);
+        const float* p2 = mox_slot(vertices, 3, triangle.vertex_index[2]);
+        float u[3], w[3];
+        for (int a = 0; a < 3; ++a) {
+            u[a] = static_cast<float>(static_cast<double>(p1[a]) - p0[a]);
+            w[a] = static_cast<float>(static_cast<double>(p2[a]) - p0[a]);
+        }
+        float* n = model->facet_normals.data() + 3 * (static_cast<size_t>(t) + 1);
+        moxCross3(u, w, n);
+        moxNormalize3(n);
+    }
+}

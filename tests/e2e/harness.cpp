@@ -437,12 +437,7 @@ Image reference_text(int width, int height, const char* family, int size, Rgb c,
         windows[key] = make_gl_window(width, height);
     glutSetWindow(windows[key]);
 
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0, width, height, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    load_pixel_projection(width, height);
     glClearColor(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3ub(c.r, c.g, c.b);

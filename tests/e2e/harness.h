@@ -95,7 +95,8 @@ constexpr int toplevel_x = 50, toplevel_y = 50;
 bool choose_menu_entry(int x, int y, int index, int count);
 
 // A GLUT window of the test process itself on the private display, width x
-// height, double-buffered RGB with depth, away from the program's windows;
+// height, double-buffered RGB with depth, at screen x 680 (right of the
+// program's window as long as a test keeps that narrower than 630 pixels);
 // it is made current and has been mapped. For tests that need a real OpenGL
 // context (Mesa). glutInit runs once per process.
 int make_gl_window(int width, int height);

@@ -29,13 +29,27 @@ bool filled_rect(const WindowRect& r, Rgb c)
            e2e::pixel(sx(r.x + r.width / 2), sy(r.y + r.height)) == grey;
 }
 
+// The command window prints text from x 10 on, and its longest line ends
+// short of its right edge: its left 10 and right 5 columns stay black, and
+// grey margin surrounds it.
+bool command_window_shows(const WindowRect& r)
+{
+    const e2e::Image left = e2e::grab(sx(r.x), sy(r.y), 10, r.height);
+    const e2e::Image right = e2e::grab(sx(r.x + r.width - 5), sy(r.y), 5, r.height);
+    if (left.count(black) != 10 * r.height || right.count(black) != 5 * r.height)
+        return false;
+    const int mid = sy(r.y + r.height / 2);
+    return e2e::pixel(sx(r.x - 1), mid) == grey && e2e::pixel(sx(r.x + r.width), mid) == grey &&
+           e2e::pixel(sx(r.x + 5), sy(r.y + r.height)) == grey;
+}
+
 // The grid of a top-level window of width x height shows on the screen:
 // grey margins, black world view, dark grey screen view, black command window.
 bool grid_shows(int width, int height)
 {
     const GridLayout g = compute_grid_layout(width, height);
     return filled_rect(g.world, black) && filled_rect(g.screen, dark_grey) &&
-           filled_rect(g.command, black) && e2e::pixel(sx(2), sy(2)) == grey &&
+           command_window_shows(g.command) && e2e::pixel(sx(2), sy(2)) == grey &&
            e2e::pixel(sx(width - 2), sy(height - 2)) == grey;
 }
 

@@ -1,0 +1,358 @@
+// Block-buffered text scanning shared by the OBJ and MTL readers.
+#include "model/scan.h"
+
+#include "model/mox.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+size_t moxScanBlockSize = size_t(1) << 20;
+
+// Room kept ahead of a number before it is parsed in place, and the slack a
+// parsed number must leave before the buffer's end for its end to be final.
+constexpr size_t number_lookahead = 64;
+constexpr size_t number_slack = 16;
+
+MoxScanner::~MoxScanner()
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+[[noreturn]] static void fail_reading(MoxScanner* s)
+{
+    std::fprintf(stderr, s->read_failure, s->path.c_str());
+    throw MoxFailure{1};
+}
+
+bool moxScanOpen(MoxScanner* s, const char* path, const char* read_failure)
+{
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        close(fd);
+        return false;
+    }
+    s->fd = fd;
+    s->path = path;
+    s->read_failure = read_failure;
+    s->buffer.assign(moxScanBlockSize > 0 ? moxScanBlockSize : 1, '\0');
+    s->pos = s->end = 0;
+    s->eof = false;
+    s->line = 1;
+    return true;
+}
+
+void moxScanRewind(MoxScanner* s)
+{
+    if (lseek(s->fd, 0, SEEK_SET) != 0)
+        fail_reading(s);
+    s->pos = s->end = 0;
+    s->eof = false;
+    s->line = 1;
+}
+
+// Keeps the unread bytes, moving them to the front, and reads what fits
+// after them; the buffer doubles only when unread bytes fill it. False when
+// no byte was added (end of file).
+static bool more(MoxScanner* s)
+{
+    if (s->eof)
+        return false;
+    size_t live = s->end - s->pos;
+    if (s->pos > 0) {
+        std::memmove(s->buffer.data(), s->buffer.data() + s->pos, live);
+        s->pos = 0;
+        s->end = live;
+    }
+    if (s->end == s->buffer.size())
+        s->buffer.resize(s->buffer.size() * 2);
+    size_t room = s->buffer.size() - s->end;
+    if (room > moxScanBlockSize && moxScanBlockSize > 0 && live < moxScanBlockSize)
+        room = moxScanBlockSize;
+    ssize_t n;
+    do
+        n = read(s->fd, s->buffer.data() + s->end, room);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        fail_reading(s);
+    if (n == 0) {
+        s->eof = true;
+        return false;
+    }
+    s->end += size_t(n);
+    return true;
+}
+
+// Skips white space; false when the file ends first.
+static bool skip_space(MoxScanner* s)
+{
+    for (;;) {
+        const char* b = s->buffer.data();
+        size_t p = s->pos;
+        size_t e = s->end;
+        while (p < e) {
+            char c = b[p];
+            if (c == ' ' || c == '\t') {
+                ++p;
+            } else if (c == '\n') {
+                ++p;
+                ++s->line;
+            } else if (c == '\r' && p + 1 < e) {
+                if (b[p + 1] != '\n') {
+                    s->pos = p;
+                    return true;
+                }
+                p += 2;
+                ++s->line;
+            } else if (c == '\r') {
+                break;  // a CR ending the buffer: its next byte decides
+            } else {
+                s->pos = p;
+                return true;
+            }
+        }
+        s->pos = p;
+        if (!more(s))
+            return s->pos < s->end;  // a lone CR at the very end is a character
+    }
+}
+
+bool moxScanToken(MoxScanner* s, std::string* token)
+{
+    token->clear();
+    if (!skip_space(s))
+        return false;
+    for (;;) {
+        const char* b = s->buffer.data();
+        size_t p = s->pos;
+        size_t e = s->end;
+        bool done = false;
+        while (p < e) {
+            char c = b[p];
+            if (c == ' ' || c == '\t' || c == '\n') {
+                done = true;
+                break;
+            }
+            if (c == '\r') {
+                if (p + 1 == e)
+                    break;  // undecided until the next byte is read
+                if (b[p + 1] == '\n') {
+                    done = true;
+                    break;
+                }
+            }
+            ++p;
+        }
+        token->append(b + s->pos, p - s->pos);
+        s->pos = p;
+        if (done)
+            return true;
+        if (!more(s)) {
+            token->append(s->buffer.data() + s->pos, s->end - s->pos);
+            s->pos = s->end;
+            return true;
+        }
+    }
+}
+
+void moxScanSkipLine(MoxScanner* s)
+{
+    for (;;) {
+        const char* b = s->buffer.data();
+        const void* nl = std::memchr(b + s->pos, '\n', s->end - s->pos);
+        if (nl) {
+            s->pos = size_t(static_cast<const char*>(nl) - b) + 1;
+            ++s->line;
+            return;
+        }
+        s->pos = s->end;
+        if (!more(s))
+            return;
+    }
+}
+
+void moxScanLine(MoxScanner* s, std::string* line)
+{
+    line->clear();
+    for (;;) {
+        const char* b = s->buffer.data();
+        const void* nl = std::memchr(b + s->pos, '\n', s->end - s->pos);
+        if (nl) {
+            size_t at = size_t(static_cast<const char*>(nl) - b);
+            line->append(b + s->pos, at - s->pos);
+            s->pos = at + 1;
+            ++s->line;
+            if (!line->empty() && line->back() == '\r')
+                line->pop_back();
+            break;
+        }
+        line->append(b + s->pos, s->end - s->pos);
+        s->pos = s->end;
+        if (!more(s))
+            break;
+    }
+    // A text ends at its first NUL byte.
+    size_t nul = line->find('\0');
+    if (nul != std::string::npos)
+        line->resize(nul);
+}
+
+void moxScanName(MoxScanner* s, std::string* name)
+{
+    moxScanLine(s, name);
+    // Words are separated by blanks and tabs; take the second, else the first.
+    size_t begin[2] = {0, 0};
+    size_t length[2] = {0, 0};
+    int words = 0;
+    size_t i = 0;
+    size_t n = name->size();
+    const char* t = name->data();
+    while (i < n && words < 2) {
+        while (i < n && (t[i] == ' ' || t[i] == '\t'))
+            ++i;
+        if (i == n)
+            break;
+        size_t start = i;
+        while (i < n && t[i] != ' ' && t[i] != '\t')
+            ++i;
+        begin[words] = start;
+        length[words] = i - start;
+        ++words;
+    }
+    if (words == 0) {
+        name->clear();
+        return;
+    }
+    int w = words - 1;
+    *name = name->substr(begin[w], length[w]);
+}
+
+static bool is_hex_digit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+const char* moxParseFloat(const char* p, const char* end, float* value)
+{
+    const char* s = p;
+    bool negative = false;
+    if (s < end && (*s == '+' || *s == '-')) {
+        negative = *s == '-';
+        ++s;
+    }
+    if (s == end || *s == '+' || *s == '-')
+        return p;
+    if (const char* plain = moxParsePlainFloat(s, end, value)) {
+        if (negative)
+            *value = -*value;
+        return plain;
+    }
+    float v = 0.0f;
+    std::from_chars_result r;
+    bool hex = end - s >= 3 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') &&
+               (is_hex_digit(s[2]) || (s[2] == '.' && end - s >= 4 && is_hex_digit(s[3])));
+    if (hex)
+        r = std::from_chars(s + 2, end, v, std::chars_format::hex);
+    else
+        r = std::from_chars(s, end, v, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument)
+        return p;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Overflow and underflow come out as strtof gives them (inf, 0 or a subnormal).
+        std::string copy(p, r.ptr);
+        *value = std::strtof(copy.c_str(), nullptr);
+        return r.ptr;
+    }
+    *value = negative ? -v : v;
+    return r.ptr;
+}
+
+// Reads until the run of non-white bytes at pos is wholly in the buffer.
+static void ensure_run(MoxScanner* s)
+{
+    size_t offset = 0;
+    for (;;) {
+        const char* b = s->buffer.data();
+        size_t p = s->pos + offset;
+        size_t e = s->end;
+        for (; p < e; ++p) {
+            char c = b[p];
+            if (c == ' ' || c == '\t' || c == '\n')
+                return;
+            if (c == '\r') {
+                if (p + 1 == e)
+                    break;
+                if (b[p + 1] == '\n')
+                    return;
+            }
+        }
+        offset = p - s->pos;
+        if (!more(s))
+            return;
+    }
+}
+
+int moxScanFloat(MoxScanner* s, float* value)
+{
+    if (!skip_space(s))
+        return -1;
+    if (s->end - s->pos < number_lookahead && !s->eof)
+        more(s);
+    const char* p = s->buffer.data() + s->pos;
+    const char* e = s->buffer.data() + s->end;
+    float v = 0.0f;
+    const char* q = moxParseFloat(p, e, &v);
+    if (!s->eof && (size_t(e - q) < number_slack || (q < e && *q == '('))) {
+        ensure_run(s);
+        p = s->buffer.data() + s->pos;
+        e = s->buffer.data() + s->end;
+        q = moxParseFloat(p, e, &v);
+    }
+    if (q == p)
+        return 0;
+    *value = v;
+    s->pos += size_t(q - p);
+    return 1;
+}
+
+int moxScanInt(MoxScanner* s, int64_t* value)
+{
+    if (!skip_space(s))
+        return -1;
+    if (s->end - s->pos < number_lookahead && !s->eof)
+        more(s);
+    const char* p = s->buffer.data() + s->pos;
+    const char* e = s->buffer.data() + s->end;
+    int64_t v = 0;
+    const char* q = moxParseInt(p, e, &v);
+    if (!s->eof && e - q < 2) {
+        ensure_run(s);
+        p = s->buffer.data() + s->pos;
+        e = s->buffer.data() + s->end;
+        q = moxParseInt(p, e, &v);
+    }
+    if (q == p)
+        return 0;
+    *value = v;
+    s->pos += size_t(q - p);
+    return 1;
+}
+
+bool moxScanChar(MoxScanner* s, char c)
+{
+    if (s->pos == s->end && !more(s))
+        return false;
+    if (s->buffer[s->pos] != c)
+        return false;
+    ++s->pos;
+    return true;
+}
