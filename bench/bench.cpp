@@ -54,19 +54,35 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
-// Median milliseconds of `runs` calls of work (after one untimed warm-up,
-// which also brings the file into the page cache). result gets what the
-// last call returned.
-double time_median(int runs, const std::function<long()>& work, long& result)
+// Times every way once per round, rounds after one untimed warm-up round
+// (which also brings the file into the page cache), so that a change in the
+// machine's load during the run falls on all ways alike. Gives each way's
+// median milliseconds and what its last call returned; a way that throws
+// gets -1.
+void time_interleaved(int runs, std::vector<std::function<long()>>& ways, std::vector<double>& ms,
+                      std::vector<long>& results)
 {
-    result = work();
-    std::vector<double> samples;
-    for (int i = 0; i < runs; ++i) {
-        double start = now_ms();
-        result = work();
-        samples.push_back(now_ms() - start);
-    }
-    return median(samples);
+    std::vector<std::vector<double>> samples(ways.size());
+    results.assign(ways.size(), -1);
+    std::vector<bool> failed(ways.size(), false);
+    for (int round = -1; round < runs; ++round)
+        for (size_t w = 0; w < ways.size(); ++w) {
+            if (!ways[w] || failed[w])
+                continue;
+            double start = now_ms();
+            try {
+                results[w] = ways[w]();
+            } catch (const MoxFailure&) {
+                failed[w] = true;
+                continue;
+            }
+            if (round >= 0)
+                samples[w].push_back(now_ms() - start);
+        }
+    ms.assign(ways.size(), -1);
+    for (size_t w = 0; w < ways.size(); ++w)
+        if (!failed[w] && !samples[w].empty())
+            ms[w] = median(samples[w]);
 }
 
 long file_size(const std::string& path)
@@ -246,7 +262,8 @@ int main(int argc, char** argv)
     say("# orbilux_bench\n\n");
     say("- machine: %s, %ld cores online, %s %s\n", cpu_name().c_str(), sysconf(_SC_NPROCESSORS_ONLN),
         machine.sysname, machine.release);
-    say("- every time is the median of %d runs in this process after one warm-up run; files are in the page cache\n",
+    say("- every time is the median of %d runs in this process (5 x as many for the 5k file) after one warm-up round;\n"
+        "  the readers take turns run by run; files are in the page cache\n",
         runs);
     say("- tinyobjloader: %s; assimp: %s\n",
         have_tinyobj() ? "built in (Debian libtinyobjloader-dev, LoadObj with triangulation)"
@@ -275,24 +292,24 @@ int main(int argc, char** argv)
         std::string path = data + "/" + input.file;
         const char* p = path.c_str();
         int n = input.spec.rings * input.spec.sides < 10000 ? runs * 5 : runs;
-        std::function<long()> work[6] = {
+        std::vector<std::function<long()>> ways = {
             [p] { return read_and_scan(p); },
             [p] { return read_blocks_and_scan(p); },
             [p] { return mox_read(p, false); },
             [p] { return mox_read(p, true); },
-            [p] { return tinyobj_read(p); },
-            [p] { return assimp_read(p); },
+            nullptr,
+            nullptr,
         };
+        if (have_tinyobj())
+            ways[4] = [p] { return tinyobj_read(p); };
+        if (have_assimp())
+            ways[5] = [p] { return assimp_read(p); };
+        std::vector<double> ms;
+        std::vector<long> results;
+        time_interleaved(n, ways, ms, results);
         for (int r = 0; r < 6; ++r) {
-            if ((r == 4 && !have_tinyobj()) || (r == 5 && !have_assimp()))
-                continue;
-            try {
-                rows[f][r].ms = time_median(n, work[r], rows[f][r].triangles);
-            } catch (const MoxFailure&) {
-                rows[f][r].ms = -1;
-            }
-            if (r < 2)
-                rows[f][r].triangles = -1;
+            rows[f][r].ms = ms[r];
+            rows[f][r].triangles = r < 2 ? -1 : results[r];
         }
     }
 
@@ -315,7 +332,7 @@ int main(int argc, char** argv)
     }
 
     say("\n## Ratios (how many times faster than the other reader; > 1 is faster)\n\n");
-    say("| file | read vs tinyobjloader | read+prepare vs tinyobjloader | read vs assimp | read+prepare vs assimp | read vs floor (whole file + memchr) |\n");
+    say("| file | read vs tinyobjloader | read+prepare vs tinyobjloader | read vs assimp | read+prepare vs assimp | floor (whole file + memchr) time / read time |\n");
     say("|---|---:|---:|---:|---:|---:|\n");
     auto ratio = [](double other, double mine, char* text) {
         if (other < 0 || mine <= 0)
