@@ -99,6 +99,12 @@ const char* integer_at(const char* p, const char* end, int64_t* value)
             ++s;
         if (s == end || unsigned(*s - '0') >= 10)
             return p;
+        while (end - s >= 8) {
+            const int n = moxLeadingDigits(s);
+            s += n;
+            if (n < 8)
+                return s;
+        }
         while (s < end && unsigned(*s - '0') < 10)
             ++s;
         return s;
