@@ -3,7 +3,10 @@
 // Prints Markdown tables (medians of several runs in this one process) and
 // the ratios that the performance notes track. It never fails on a figure.
 //
-//   orbilux_bench [--runs N] [--data DIR] [--no-draw] [--output FILE]
+//   orbilux_bench [--runs N] [--data DIR] [--samples DIR] [--no-draw] [--no-read] [--output FILE]
+//
+// --data: where the generated inputs are kept; --samples: the sample models,
+// of which the largest is drawn (data/ of the source tree by default).
 #include "bench/draw_bench.h"
 #include "bench/gen.h"
 #include "bench/others.h"
@@ -202,20 +205,24 @@ std::string cpu_name()
     return name;
 }
 
-// The largest OBJ file of the sample directory, or "".
+// The sample model with the most triangles, or "".
 std::string largest_sample(const std::string& directory)
 {
     std::string best;
-    long best_size = -1;
+    long most = -1;
     if (DIR* dir = opendir(directory.c_str())) {
         while (dirent* entry = readdir(dir)) {
             std::string name = entry->d_name;
             if (name.size() < 4 || name.compare(name.size() - 4, 4, ".obj") != 0)
                 continue;
-            long size = file_size(directory + "/" + name);
-            if (size > best_size) {
-                best_size = size;
-                best = directory + "/" + name;
+            std::string path = directory + "/" + name;
+            try {
+                long triangles = moxReadOBJ(path.c_str())->triangle_count;
+                if (triangles > most) {
+                    most = triangles;
+                    best = path;
+                }
+            } catch (const MoxFailure&) {
             }
         }
         closedir(dir);
@@ -231,19 +238,25 @@ int main(int argc, char** argv)
 {
     int runs = 5;
     bool draw = true;
+    bool read = true;
     std::string data = ORBILUX_BENCH_DATA;
     std::string output;
+    std::string samples = std::string(ORBILUX_SOURCE_DIR) + "/data";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--data") && i + 1 < argc)
             data = argv[++i];
+        else if (!std::strcmp(argv[i], "--samples") && i + 1 < argc)
+            samples = argv[++i];
         else if (!std::strcmp(argv[i], "--output") && i + 1 < argc)
             output = argv[++i];
         else if (!std::strcmp(argv[i], "--no-draw"))
             draw = false;
+        else if (!std::strcmp(argv[i], "--no-read"))
+            read = false;
         else {
-            std::fprintf(stderr, "usage: orbilux_bench [--runs N] [--data DIR] [--no-draw] [--output FILE]\n");
+            std::fprintf(stderr, "usage: orbilux_bench [--runs N] [--data DIR] [--samples DIR] [--no-draw] [--no-read] [--output FILE]\n");
             return 2;
         }
     }
@@ -282,11 +295,13 @@ int main(int argc, char** argv)
             say("- generated %s in %.0f ms\n", path.c_str(), now_ms() - start);
     }
 
+    ReadRow rows[read_inputs][6];
+    double memory_ratio = -1;
+    if (read) {
     // Reading.
     const char* readers[] = {"floor: whole file into memory + memchr scan", "floor: 1 MiB blocks + memchr scan",
                              "moxReadOBJ", "moxReadOBJ + fit + facet + vertex normals", "tinyobjloader LoadObj",
                              "assimp ReadFile (triangulate)"};
-    ReadRow rows[read_inputs][6];
     for (int f = 0; f < read_inputs; ++f) {
         const Input& input = inputs[f];
         std::string path = data + "/" + input.file;
@@ -354,7 +369,6 @@ int main(int argc, char** argv)
     say("\n## Peak resident memory (fresh process per row, VmHWM)\n\n");
     say("| file | what | baseline MB | peak MB | peak - baseline MB | model arrays MB | (peak - baseline) / arrays |\n");
     say("|---|---|---:|---:|---:|---:|---:|\n");
-    double memory_ratio = -1;
     for (int f = 0; f < 2; ++f) {
         std::string path = data + "/" + inputs[f].file;
         const char* what[] = {"mox", "mox-read", "tinyobj", "assimp"};
@@ -382,6 +396,7 @@ int main(int argc, char** argv)
         }
     }
     say("\n(MB here are MiB: 1,048,576 bytes.)\n");
+    }
 
     // Drawing.
     double draw_ratio = -1;
@@ -395,7 +410,7 @@ int main(int argc, char** argv)
             say("- a frame: clear, draw, swap, glFinish; median of %d frames per way, interleaved in rounds\n\n", 30);
             say("| model | triangles | moxDraw immediate | draw_current_model | display list | client arrays | program / list | immediate / list |\n");
             say("|---|---:|---:|---:|---:|---:|---:|---:|\n");
-            std::string sample = largest_sample(std::string(ORBILUX_SOURCE_DIR) + "/data");
+            std::string sample = largest_sample(samples);
             std::vector<std::pair<std::string, std::string>> models;
             if (!sample.empty())
                 models.push_back({"largest sample: " + sample.substr(sample.rfind('/') + 1), sample});
@@ -409,8 +424,7 @@ int main(int argc, char** argv)
                 draw_ratio = std::max(draw_ratio, figures.program_ms / figures.list_ms);
             }
             if (sample.empty())
-                say("\nno sample models under %s/data yet; only the generated model was drawn.\n",
-                    ORBILUX_SOURCE_DIR);
+                say("\nno sample models under %s; only the generated model was drawn.\n", samples.c_str());
             stop_display();
         }
     }
