@@ -230,6 +230,21 @@ std::string largest_sample(const std::string& directory)
     return best;
 }
 
+// The first line of a small system file, or "?".
+std::string first_line(const char* path)
+{
+    std::string line = "?";
+    if (FILE* file = std::fopen(path, "r")) {
+        char text[256];
+        if (std::fgets(text, sizeof text, file)) {
+            line = text;
+            line.erase(line.find_last_not_of("\n ") + 1);
+        }
+        std::fclose(file);
+    }
+    return line;
+}
+
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
 }  // namespace
@@ -273,8 +288,14 @@ int main(int argc, char** argv)
     utsname machine;
     uname(&machine);
     say("# orbilux_bench\n\n");
-    say("- machine: %s, %ld cores online, %s %s\n", cpu_name().c_str(), sysconf(_SC_NPROCESSORS_ONLN),
+    say("- machine: %s, %ld cores online, %.1f GiB memory, %s %s\n", cpu_name().c_str(),
+        sysconf(_SC_NPROCESSORS_ONLN),
+        static_cast<double>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE) / (1024.0 * 1024 * 1024),
         machine.sysname, machine.release);
+    say("- build: %s, %s; transparent huge pages: %s\n", ORBILUX_BUILD_TYPE, __VERSION__,
+        first_line("/sys/kernel/mm/transparent_hugepage/enabled").c_str());
+    say("- load average at the start (1, 5, 15 minutes, runnable/total, last pid): %s\n",
+        first_line("/proc/loadavg").c_str());
     say("- every time is the median of %d runs in this process (5 x as many for the 5k file) after one warm-up round;\n"
         "  the readers take turns run by run; files are in the page cache\n",
         runs);
@@ -446,6 +467,8 @@ int main(int argc, char** argv)
     if (draw_ratio > 0)
         say("| redraw (draw_current_model) <= 1.1 x display list, worst model | %.2f x | %s |\n", draw_ratio,
             verdict(draw_ratio <= 1.1));
+
+    say("\n- load average at the end: %s\n", first_line("/proc/loadavg").c_str());
 
     if (!output.empty()) {
         if (FILE* file = std::fopen(output.c_str(), "w")) {
