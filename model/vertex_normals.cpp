@@ -83,7 +83,15 @@ void moxVertexNormals(MoxModel* model, float angle)
     const uint32_t vertex_count = model->vertex_count;
     const CornerLists lists = build_corner_lists(model, triangle_count);
     const std::vector<float>& facets = model->facet_normals;
+    // moxFaceNormals numbers triangle t's facet t + 1. When every triangle
+    // still says so, the facet of a corner is found without reading its
+    // triangle again.
+    bool numbered_in_order = facets.size() / 3 > triangle_count;
+    for (uint32_t t = 0; t < triangle_count && numbered_in_order; ++t)
+        numbered_in_order = model->triangles[t].facet_index == t + 1;
     auto facet_of = [&](uint32_t corner) {
+        if (numbered_in_order)
+            return facets.data() + 3 * (static_cast<size_t>(corner / 3) + 1);
         return mox_slot(facets, 3, model->triangles[corner / 3].facet_index);
     };
 
