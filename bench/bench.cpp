@@ -367,8 +367,8 @@ int main(int argc, char** argv)
         }
     }
 
-    say("\n## Ratios (how many times faster than the other reader; > 1 is faster)\n\n");
-    say("| file | read vs tinyobjloader | read+prepare vs tinyobjloader | read vs assimp | read+prepare vs assimp | floor (whole file + memchr) time / read time |\n");
+    say("\n## Ratios (how many times faster than the other reader, > 1 is faster; and how many times the floor)\n\n");
+    say("| file | read vs tinyobjloader | read+prepare vs tinyobjloader | read vs assimp | read+prepare vs assimp | read time / floor time (whole file + memchr) |\n");
     say("|---|---:|---:|---:|---:|---:|\n");
     auto ratio = [](double other, double mine, char* text) {
         if (other < 0 || mine <= 0)
@@ -382,7 +382,7 @@ int main(int argc, char** argv)
         ratio(rows[f][4].ms, rows[f][3].ms, b);
         ratio(rows[f][5].ms, rows[f][2].ms, c);
         ratio(rows[f][5].ms, rows[f][3].ms, d);
-        ratio(rows[f][0].ms, rows[f][2].ms, e);
+        ratio(rows[f][2].ms, rows[f][0].ms, e);
         say("| %s | %s | %s | %s | %s | %s |\n", inputs[f].label, a, b, c, d, e);
     }
 
