@@ -8,7 +8,7 @@ void load_identity_matrix(double m[16]);
 // False when a zero pivot was met; destination is then no inverse.
 bool invert_matrix(const double source[16], double destination[16]);
 
-// Divides v by its length in place and returns the length it had.
+// Divides v (never the zero vector) by its length in place; returns the length it had.
 double normalize_vector(float v[3]);
 
 // Draws red x, y and z arrows of length 1 with yellow letters at 1.1,

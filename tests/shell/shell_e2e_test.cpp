@@ -16,16 +16,19 @@ const Rgb dark_grey{51, 51, 51};
 int sx(int x) { return e2e::toplevel_x + x; }
 int sy(int y) { return e2e::toplevel_y + y; }
 
-// True when the rectangle is filled with colour c right up to its edges and
-// the pixels just outside its left and right edges, and below it, are grey.
-// (Above it stands a caption, so the row above is not tested.)
-bool filled_rect(const WindowRect& r, Rgb c)
+// A 3D view draws its scene inside; its left 10 columns stay background c
+// (the scene stands away from them), it reaches its right edge, and grey
+// margin surrounds it. (Above it stands a caption, so the row above is not
+// tested.)
+bool view_shows(const WindowRect& r, Rgb c)
 {
-    const e2e::Image inside = e2e::grab(sx(r.x), sy(r.y), r.width, r.height);
-    if (inside.count(c) != r.width * r.height)
+    const e2e::Image left = e2e::grab(sx(r.x), sy(r.y), 10, r.height);
+    if (left.count(c) != 10 * r.height)
         return false;
     const int mid = sy(r.y + r.height / 2);
     return e2e::pixel(sx(r.x - 1), mid) == grey && e2e::pixel(sx(r.x + r.width), mid) == grey &&
+           !(e2e::pixel(sx(r.x + r.width - 1), mid) == grey) &&
+           e2e::pixel(sx(r.x + 5), sy(r.y + r.height - 1)) == c &&
            e2e::pixel(sx(r.x + r.width / 2), sy(r.y + r.height)) == grey;
 }
 
@@ -48,7 +51,7 @@ bool command_window_shows(const WindowRect& r)
 bool grid_shows(int width, int height)
 {
     const GridLayout g = compute_grid_layout(width, height);
-    return filled_rect(g.world, black) && filled_rect(g.screen, dark_grey) &&
+    return view_shows(g.world, black) && view_shows(g.screen, dark_grey) &&
            command_window_shows(g.command) && e2e::pixel(sx(2), sy(2)) == grey &&
            e2e::pixel(sx(width - 2), sy(height - 2)) == grey;
 }

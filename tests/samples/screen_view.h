@@ -1,0 +1,21 @@
+// Choosing a sample model through the real model menu of the running
+// program and reading back the screen view once it has settled.
+#pragma once
+
+#include "tests/e2e/harness.h"
+
+namespace samples {
+
+// Screen position and size of the screen view at the start-up window size.
+constexpr int view_size = 256;
+constexpr int screen_x = e2e::toplevel_x + 306, screen_y = e2e::toplevel_y + 25;
+constexpr e2e::Rgb screen_background{51, 51, 51};
+
+e2e::Image grab_screen_view();
+// Opens the model menu at the view's lower-right corner (so the menu never
+// covers the view), clicks model `index` (0: the first model of the table)
+// and waits until the view has changed from `before` and then held still for several reads.
+// False when the menu never opened or the view never changed.
+bool choose_model(int index, const e2e::Image& before, e2e::Image& after);
+
+}  // namespace samples
