@@ -177,7 +177,7 @@ Peak measure_peak(const char* reader, const std::string& path)
 struct Input {
     const char* label;
     const char* file;
-    TorusSpec spec;
+    TorusShape shape;
 };
 
 struct ReadRow {
@@ -308,7 +308,7 @@ int main(int argc, char** argv)
     for (const Input& input : inputs) {
         std::string path = data + "/" + input.file;
         double start = now_ms();
-        if (!ensure_torus_obj(path, input.spec)) {
+        if (!ensure_torus_obj(path, input.shape)) {
             std::fprintf(stderr, "orbilux_bench: cannot write %s\n", path.c_str());
             return 1;
         }
@@ -327,7 +327,7 @@ int main(int argc, char** argv)
         const Input& input = inputs[f];
         std::string path = data + "/" + input.file;
         const char* p = path.c_str();
-        int n = input.spec.rings * input.spec.sides < 10000 ? runs * 5 : runs;
+        int n = input.shape.rings * input.shape.sides < 10000 ? runs * 5 : runs;
         std::vector<std::function<long()>> ways = {
             [p] { return read_and_scan(p); },
             [p] { return read_blocks_and_scan(p); },

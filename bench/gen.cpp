@@ -72,26 +72,26 @@ const double major_radius = 1.0;
 const double minor_radius = 0.4;
 
 // Vertex number (from 1) of grid point (ring, side), wrapping both ways.
-unsigned long vertex_at(const TorusSpec& spec, int ring, int side)
+unsigned long vertex_at(const TorusShape& shape, int ring, int side)
 {
-    return static_cast<unsigned long>((ring % spec.rings) * spec.sides + (side % spec.sides)) + 1;
+    return static_cast<unsigned long>((ring % shape.rings) * shape.sides + (side % shape.sides)) + 1;
 }
 
 // Texture coordinates do not wrap: (rings + 1) x (sides + 1) of them.
-unsigned long texcoord_at(const TorusSpec& spec, int ring, int side)
+unsigned long texcoord_at(const TorusShape& shape, int ring, int side)
 {
-    return static_cast<unsigned long>(ring * (spec.sides + 1) + side) + 1;
+    return static_cast<unsigned long>(ring * (shape.sides + 1) + side) + 1;
 }
 
-void put_corner(Out& out, const TorusSpec& spec, int ring, int side)
+void put_corner(Out& out, const TorusShape& shape, int ring, int side)
 {
     put(out, " ", 1);
-    unsigned long v = vertex_at(spec, ring, side);
+    unsigned long v = vertex_at(shape, ring, side);
     put_uint(out, v);
-    if (!spec.full)
+    if (!shape.full)
         return;
     put(out, "/", 1);
-    put_uint(out, texcoord_at(spec, ring, side));
+    put_uint(out, texcoord_at(shape, ring, side));
     put(out, "/", 1);
     put_uint(out, v);  // one normal per vertex, numbered alike
 }
@@ -112,14 +112,14 @@ std::string directory_of(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool write_library(const std::string& path, const TorusSpec& spec)
+bool write_library(const std::string& path, const TorusShape& shape)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
-    std::fprintf(file, "# %d materials for the benchmark torus\n", spec.groups);
-    for (int g = 0; g < spec.groups; ++g) {
-        double t = spec.groups > 1 ? static_cast<double>(g) / (spec.groups - 1) : 0.0;
+    std::fprintf(file, "# %d materials for the benchmark torus\n", shape.groups);
+    for (int g = 0; g < shape.groups; ++g) {
+        double t = shape.groups > 1 ? static_cast<double>(g) / (shape.groups - 1) : 0.0;
         std::fprintf(file, "newmtl band_%d\nNs %d\nKa 0.1 0.1 0.1\nKd %.3f %.3f %.3f\nKs 0.5 0.5 0.5\nd 1\nillum 2\n\n",
                      g, 100 + 50 * g, 0.2 + 0.7 * t, 0.8 - 0.5 * t, 0.3 + 0.2 * t);
     }
@@ -128,12 +128,12 @@ bool write_library(const std::string& path, const TorusSpec& spec)
 
 }  // namespace
 
-long torus_triangles(const TorusSpec& spec) { return 2L * spec.rings * spec.sides; }
+long torus_triangles(const TorusShape& shape) { return 2L * shape.rings * shape.sides; }
 
-bool write_torus_obj(const std::string& path, const TorusSpec& spec)
+bool write_torus_obj(const std::string& path, const TorusShape& shape)
 {
     std::string library = library_name(path);
-    if (spec.full && !write_library(directory_of(path) + library, spec))
+    if (shape.full && !write_library(directory_of(path) + library, shape))
         return false;
     static Out out;
     out.file = std::fopen(path.c_str(), "wb");
@@ -143,17 +143,17 @@ bool write_torus_obj(const std::string& path, const TorusSpec& spec)
     out.failed = false;
 
     put(out, "# benchmark torus, ");
-    put_uint(out, static_cast<unsigned long>(torus_triangles(spec)));
-    put(out, spec.full ? " triangles\n" : " triangles as quads\n");
-    if (spec.full) {
+    put_uint(out, static_cast<unsigned long>(torus_triangles(shape)));
+    put(out, shape.full ? " triangles\n" : " triangles as quads\n");
+    if (shape.full) {
         put(out, "mtllib ");
         put(out, library.c_str());
         put(out, "\n");
     }
-    for (int ring = 0; ring < spec.rings; ++ring) {
-        double u = two_pi * ring / spec.rings;
-        for (int side = 0; side < spec.sides; ++side) {
-            double v = two_pi * side / spec.sides;
+    for (int ring = 0; ring < shape.rings; ++ring) {
+        double u = two_pi * ring / shape.rings;
+        for (int side = 0; side < shape.sides; ++side) {
+            double v = two_pi * side / shape.sides;
             double reach = major_radius + minor_radius * std::cos(v);
             put(out, "v ");
             put_fixed(out, reach * std::cos(u));
@@ -164,19 +164,19 @@ bool write_torus_obj(const std::string& path, const TorusSpec& spec)
             put(out, "\n");
         }
     }
-    if (spec.full) {
-        for (int ring = 0; ring <= spec.rings; ++ring)
-            for (int side = 0; side <= spec.sides; ++side) {
+    if (shape.full) {
+        for (int ring = 0; ring <= shape.rings; ++ring)
+            for (int side = 0; side <= shape.sides; ++side) {
                 put(out, "vt ");
-                put_fixed(out, static_cast<double>(ring) / spec.rings);
+                put_fixed(out, static_cast<double>(ring) / shape.rings);
                 put(out, " ");
-                put_fixed(out, static_cast<double>(side) / spec.sides);
+                put_fixed(out, static_cast<double>(side) / shape.sides);
                 put(out, "\n");
             }
-        for (int ring = 0; ring < spec.rings; ++ring) {
-            double u = two_pi * ring / spec.rings;
-            for (int side = 0; side < spec.sides; ++side) {
-                double v = two_pi * side / spec.sides;
+        for (int ring = 0; ring < shape.rings; ++ring) {
+            double u = two_pi * ring / shape.rings;
+            for (int side = 0; side < shape.sides; ++side) {
+                double v = two_pi * side / shape.sides;
                 put(out, "vn ");
                 put_fixed(out, std::cos(v) * std::cos(u));
                 put(out, " ");
@@ -187,35 +187,35 @@ bool write_torus_obj(const std::string& path, const TorusSpec& spec)
             }
         }
     }
-    for (int g = 0; g < spec.groups; ++g) {
-        int first = static_cast<int>(static_cast<long>(spec.rings) * g / spec.groups);
-        int last = static_cast<int>(static_cast<long>(spec.rings) * (g + 1) / spec.groups);
+    for (int g = 0; g < shape.groups; ++g) {
+        int first = static_cast<int>(static_cast<long>(shape.rings) * g / shape.groups);
+        int last = static_cast<int>(static_cast<long>(shape.rings) * (g + 1) / shape.groups);
         put(out, "g band_");
         put_uint(out, static_cast<unsigned long>(g));
         put(out, "\n");
-        if (spec.full) {
+        if (shape.full) {
             put(out, "usemtl band_");
             put_uint(out, static_cast<unsigned long>(g));
             put(out, "\n");
         }
         for (int ring = first; ring < last; ++ring)
-            for (int side = 0; side < spec.sides; ++side) {
-                if (spec.full) {
+            for (int side = 0; side < shape.sides; ++side) {
+                if (shape.full) {
                     put(out, "f");
-                    put_corner(out, spec, ring, side);
-                    put_corner(out, spec, ring + 1, side);
-                    put_corner(out, spec, ring + 1, side + 1);
+                    put_corner(out, shape, ring, side);
+                    put_corner(out, shape, ring + 1, side);
+                    put_corner(out, shape, ring + 1, side + 1);
                     put(out, "\nf");
-                    put_corner(out, spec, ring, side);
-                    put_corner(out, spec, ring + 1, side + 1);
-                    put_corner(out, spec, ring, side + 1);
+                    put_corner(out, shape, ring, side);
+                    put_corner(out, shape, ring + 1, side + 1);
+                    put_corner(out, shape, ring, side + 1);
                     put(out, "\n");
                 } else {
                     put(out, "f");
-                    put_corner(out, spec, ring, side);
-                    put_corner(out, spec, ring + 1, side);
-                    put_corner(out, spec, ring + 1, side + 1);
-                    put_corner(out, spec, ring, side + 1);
+                    put_corner(out, shape, ring, side);
+                    put_corner(out, shape, ring + 1, side);
+                    put_corner(out, shape, ring + 1, side + 1);
+                    put_corner(out, shape, ring, side + 1);
                     put(out, "\n");
                 }
             }
@@ -227,14 +227,14 @@ bool write_torus_obj(const std::string& path, const TorusSpec& spec)
     return ok;
 }
 
-bool ensure_torus_obj(const std::string& path, const TorusSpec& spec)
+bool ensure_torus_obj(const std::string& path, const TorusShape& shape)
 {
     // The size of a fresh file is only known by writing it, so a stamp file
-    // beside it records the spec and the size that was written.
+    // beside it records the shape and the size that was written.
     std::string stamp = path + ".stamp";
     char expected[128];
-    std::snprintf(expected, sizeof expected, "v1 %d %d %d %d", spec.rings, spec.sides, spec.groups,
-                  spec.full ? 1 : 0);
+    std::snprintf(expected, sizeof expected, "v1 %d %d %d %d", shape.rings, shape.sides, shape.groups,
+                  shape.full ? 1 : 0);
     struct stat info;
     if (stat(path.c_str(), &info) == 0) {
         if (FILE* in = std::fopen(stamp.c_str(), "r")) {
@@ -250,7 +250,7 @@ bool ensure_torus_obj(const std::string& path, const TorusSpec& spec)
             std::fclose(in);
         }
     }
-    if (!write_torus_obj(path, spec))
+    if (!write_torus_obj(path, shape))
         return false;
     if (stat(path.c_str(), &info) != 0)
         return false;

@@ -5,7 +5,7 @@
 #include <string>
 
 // What one generated file holds.
-struct TorusSpec {
+struct TorusShape {
     int rings;          // steps around the main circle
     int sides;          // steps around the tube; triangles = 2 * rings * sides
     int groups;         // g statements, each over a band of rings
@@ -14,11 +14,11 @@ struct TorusSpec {
 
 // Writes path (and, for full files, the .mtl library beside it named after
 // the file). Returns false when a file cannot be written.
-bool write_torus_obj(const std::string& path, const TorusSpec& spec);
+bool write_torus_obj(const std::string& path, const TorusShape& shape);
 
 // Writes the file only when it is missing or its size differs from what the
-// spec produces; returns false on a write failure.
-bool ensure_torus_obj(const std::string& path, const TorusSpec& spec);
+// shape produces; returns false on a write failure.
+bool ensure_torus_obj(const std::string& path, const TorusShape& shape);
 
-// Number of triangles a spec yields.
-long torus_triangles(const TorusSpec& spec);
+// Number of triangles a shape yields.
+long torus_triangles(const TorusShape& shape);
