@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing (with the two OBJ readers to compare against),
 # builds the benchmarks in Release and runs them. The report is printed and
-# kept in build-bench/bench/bench-report.md; generated inputs (about 240 MB)
+# kept in build-bench/bench/bench-report.md; generated inputs (about 145 MB)
 # stay in build-bench/bench/data. Extra arguments go to orbilux_bench
 # (--runs N, --no-draw).
 set -euo pipefail
