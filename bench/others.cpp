@@ -12,6 +12,7 @@
 #include <assimp/scene.h>
 #endif
 
+#ifdef ORBILUX_HAVE_TINYOBJ
 namespace {
 std::string directory_of(const char* path)
 {
@@ -21,7 +22,6 @@ std::string directory_of(const char* path)
 }
 }  // namespace
 
-#ifdef ORBILUX_HAVE_TINYOBJ
 bool have_tinyobj() { return true; }
 long tinyobj_read(const char* path)
 {
