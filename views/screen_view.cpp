@@ -47,6 +47,9 @@ void on_screen_reshape(int width, int height)
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
+    // Scale arguments scale the normals too; renormalising keeps the shading
+    // of a scaled model as bright as the unscaled one.
+    glEnable(GL_NORMALIZE);
 }
 
 void on_screen_display()

@@ -100,6 +100,8 @@ void on_world_reshape(int width, int height)
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHT0);
+    // Scale arguments scale the normals too; renormalising keeps the shading right.
+    glEnable(GL_NORMALIZE);
 }
 
 void on_world_display()

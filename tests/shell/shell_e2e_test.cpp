@@ -99,7 +99,7 @@ TEST(ShellEndToEnd, GridAndCaptionsAtStartAndAfterResizing)
         return false;
     });
     if (!shown)
-        e2e::grab(sx(0), sy(0), 600, 400).save_ppm("resize-600x400.ppm");
+        e2e::grab(sx(0), sy(0), 600, 400).save_ppm("/tmp/orbilux-resize-600x400.ppm");
     EXPECT_TRUE(shown);
     EXPECT_TRUE(captions_show(600, 400));
     EXPECT_TRUE(e2e::running(program));

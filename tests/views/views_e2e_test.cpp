@@ -280,6 +280,29 @@ TEST(ViewsEndToEnd, DraggingTheFirstTranslateValueMovesTheModelOnce)
         EXPECT_EQ(world_after.at(p.col, p.row), world_before.at(p.col, p.row));
 }
 
+TEST(ViewsEndToEnd, ScalingKeepsTheShadingOfTheModel)
+{
+    Workdir dir;
+    e2e::Program program;
+    start_with_square(program, dir);
+    const int edge_before = left_edge(grab_screen());
+    if (HasFailure())
+        return;
+    // Scaling z by 2 leaves the square in z = 0 where it is but would halve
+    // its normals' length: the square must stay white. A translation after it
+    // shows when the views have drawn both changes.
+    drag_cell_up(240, 120, 100);  // the third scale factor: 1.00 to 2.00
+    drag_cell_up(120, 40, 50);    // the first translate value: 0.00 to 0.50
+    ASSERT_TRUE(e2e::wait_until([&] {
+        const Image w = grab_world();
+        const ViewPixel moved = world_pixel(1.2, 0, 0);
+        return left_edge(grab_screen()) > edge_before + 10 && !(w.at(moved.col, moved.row) == black);
+    }));
+    EXPECT_EQ(grab_screen().at(view_size * 3 / 4, view_size / 2), white) << "screen view";
+    const ViewPixel p = world_pixel(1.2, 0, 0);
+    EXPECT_EQ(grab_world().at(p.col, p.row), white) << "world view";
+}
+
 TEST(ViewsEndToEnd, SwapResetAndKeysThatChangeNothing)
 {
     Workdir dir;
