@@ -428,7 +428,9 @@ int main(int argc, char** argv)
         } else {
             say("\n## Redraw: ms per frame, 256 x 256 window, on %s\n\n- renderer: %s\n", note.c_str(),
                 renderer.c_str());
-            say("- a frame: clear, draw, swap, glFinish; median of %d frames per way, interleaved in rounds\n\n", 30);
+            const int frames = 60;
+            say("- a frame: clear, draw, swap, glFinish; median of %d frames per way, the ways taking turns in 6 rounds\n\n",
+                frames);
             say("| model | triangles | moxDraw immediate | draw_current_model | display list | client arrays | program / list | immediate / list |\n");
             say("|---|---:|---:|---:|---:|---:|---:|---:|\n");
             std::string sample = largest_sample(samples);
@@ -437,7 +439,7 @@ int main(int argc, char** argv)
                 models.push_back({"largest sample: " + sample.substr(sample.rfind('/') + 1), sample});
             models.push_back({inputs[3].label, data + "/" + inputs[3].file});
             for (const auto& entry : models) {
-                DrawFigures figures = measure_draw(entry.second.c_str(), 30);
+                DrawFigures figures = measure_draw(entry.second.c_str(), frames);
                 say("| %s | %ld | %.2f | %.2f | %.2f | %.2f | %.2f x | %.2f x |\n", entry.first.c_str(),
                     figures.triangles, figures.immediate_ms, figures.program_ms, figures.list_ms,
                     figures.arrays_ms, figures.program_ms / figures.list_ms,

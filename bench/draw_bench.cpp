@@ -216,7 +216,7 @@ DrawFigures measure_draw(const char* path, int frames)
         {[&] { draw_arrays(arrays); }, {}},
     };
     // Rounds interleave the ways so that a drift of the machine hits all alike.
-    const int rounds = 3;
+    const int rounds = 6;
     for (int round = 0; round < rounds; ++round)
         for (Way& way : ways) {
             for (int i = 0; i < 2; ++i)
