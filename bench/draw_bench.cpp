@@ -215,17 +215,16 @@ DrawFigures measure_draw(const char* path, int frames)
         {[&] { glCallList(list); }, {}},
         {[&] { draw_arrays(arrays); }, {}},
     };
-    // Rounds interleave the ways so that a drift of the machine hits all alike.
-    const int rounds = 6;
-    for (int round = 0; round < rounds; ++round)
+    // The ways take turns frame by frame, so that a drift of the machine's
+    // load hits all of them alike; two untimed frames of each come first.
+    for (Way& way : ways)
+        for (int i = 0; i < 2; ++i)
+            frame(way.draw);
+    for (int i = 0; i < frames; ++i)
         for (Way& way : ways) {
-            for (int i = 0; i < 2; ++i)
-                frame(way.draw);
-            for (int i = 0; i < (frames + rounds - 1) / rounds; ++i) {
-                double start = now_ms();
-                frame(way.draw);
-                way.samples.push_back(now_ms() - start);
-            }
+            double start = now_ms();
+            frame(way.draw);
+            way.samples.push_back(now_ms() - start);
         }
     glDeleteLists(list, 1);
 
