@@ -428,7 +428,7 @@ int main(int argc, char** argv)
         } else {
             say("\n## Redraw: ms per frame, 256 x 256 window, on %s\n\n- renderer: %s\n", note.c_str(),
                 renderer.c_str());
-            const int frames = 60;
+            const int frames = 150;
             say("- a frame: clear, draw, swap, glFinish; median of %d frames per way, the ways taking turns frame by frame\n\n",
                 frames);
             say("| model | triangles | moxDraw immediate | draw_current_model | display list | client arrays | program / list | immediate / list |\n");
