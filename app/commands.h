@@ -34,4 +34,6 @@ void prepare_model(const char* path);
 
 // Draws current_model (loading the default model first if there is none)
 // with smooth shading and materials, under the caller's matrices and lights.
+// Each window replays a display list of moxDraw's calls, compiled again after
+// prepare_model changes the model.
 void draw_current_model();

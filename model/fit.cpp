@@ -2,6 +2,7 @@
 // Intermediates are doubles; every stored value is rounded to float.
 #include <cmath>
 
+#include "model/large_arrays.h"
 #include "model/mox.h"
 #include "model/slots.h"
 
@@ -69,7 +70,7 @@ void moxFaceNormals(MoxModel* model)
     const uint32_t count = model->triangle_count;
     std::vector<float>().swap(model->facet_normals);
     model->facet_normal_count = count;
-    model->facet_normals.assign(3 * (static_cast<size_t>(count) + 1), 0.0f);
+    mox_assign_large(model->facet_normals, 3 * (static_cast<size_t>(count) + 1), 0.0f);
 
     const uint32_t limit = mox_slot_limit(model->triangles, count);
     const std::vector<float>& vertices = model->vertices;

@@ -1,5 +1,6 @@
 // OBJ reader: a counting pass sizes every array once, a filling pass fills them.
 #include "model/reader.h"
+#include "model/large_arrays.h"
 
 #include <cstdio>
 #include <new>
@@ -98,6 +99,12 @@ const char* integer_at(const char* p, const char* end, int64_t* value)
             ++s;
         if (s == end || unsigned(*s - '0') >= 10)
             return p;
+        while (end - s >= 8) {
+            const int n = moxLeadingDigits(s);
+            s += n;
+            if (n < 8)
+                return s;
+        }
         while (s < end && unsigned(*s - '0') < 10)
             ++s;
         return s;
@@ -436,7 +443,7 @@ void moxFirstPass(MoxModel* model, MoxScanner* file, MoxGroupIndex* index)
     model->texcoord_count = uint32_t(counts.texcoords);
     model->triangle_count = uint32_t(counts.triangles);
     for (MoxGroup* g = model->groups.get(); g; g = g->next.get()) {
-        g->triangle_list.assign(g->triangle_count, 0);
+        mox_assign_large(g->triangle_list, g->triangle_count, 0u);
         g->triangle_count = 0;
     }
 }
@@ -483,12 +490,12 @@ std::unique_ptr<MoxModel> moxReadOBJ(const char* path)
         model->path = path;
         MoxGroupIndex index;
         moxFirstPass(model.get(), &file, &index);
-        model->vertices.assign((size_t(model->vertex_count) + 1) * 3, 0.0f);
-        model->triangles.assign(model->triangle_count, MoxTriangle{});
+        mox_assign_large(model->vertices, (size_t(model->vertex_count) + 1) * 3, 0.0f);
+        mox_assign_large(model->triangles, model->triangle_count, MoxTriangle{});
         if (model->normal_count > 0)
-            model->normals.assign((size_t(model->normal_count) + 1) * 3, 0.0f);
+            mox_assign_large(model->normals, (size_t(model->normal_count) + 1) * 3, 0.0f);
         if (model->texcoord_count > 0)
-            model->texcoords.assign((size_t(model->texcoord_count) + 1) * 2, 0.0f);
+            mox_assign_large(model->texcoords, (size_t(model->texcoord_count) + 1) * 2, 0.0f);
         moxScanRewind(&file);
         moxFillPass(model.get(), &file, &index);
         return model;

@@ -44,7 +44,13 @@ bool moxScanOpen(MoxScanner* s, const char* path, const char* read_failure)
     s->fd = fd;
     s->path = path;
     s->read_failure = read_failure;
-    s->buffer.assign(moxScanBlockSize > 0 ? moxScanBlockSize : 1, '\0');
+    // A regular file smaller than a block needs no more room than its own
+    // bytes and one more, in which the read that finds its end comes back
+    // empty: a small model or material library costs no block of memory.
+    size_t size = moxScanBlockSize > 0 ? moxScanBlockSize : 1;
+    if (S_ISREG(info.st_mode) && info.st_size >= 0 && uint64_t(info.st_size) + 1 < size)
+        size = size_t(info.st_size) + 1;
+    s->buffer.assign(size, '\0');
     s->pos = s->end = 0;
     s->eof = false;
     s->line = 1;

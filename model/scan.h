@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,29 @@ bool moxScanChar(MoxScanner* scanner, char c);          // consumes the next byt
 const char* moxParseFloat(const char* p, const char* end, float* value);
 inline const char* moxParseInt(const char* p, const char* end, int64_t* value);
 
+// How many of the eight bytes at p, first byte first, are leading ASCII
+// digits (8 when all are). A borrow or carry from a byte that is not a
+// digit only reaches the bytes after it, which are not looked at.
+inline int moxLeadingDigits(const char* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    const uint64_t other = ((v - 0x3030303030303030ull) | (v + 0x4646464646464646ull)) & 0x8080808080808080ull;
+    return other ? __builtin_ctzll(other) / 8 : 8;
+}
+
+// The value of the n (1 to 7) decimal digits at p, eight bytes of which are readable.
+inline uint32_t moxShortDigitsValue(const char* p, int n)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    // The digits move to the top bytes; the bytes shifted in act as leading zeros.
+    v = (v & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - n));
+    v = (v * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+    return uint32_t(((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
+}
+
 inline const char* moxParseInt(const char* p, const char* end, int64_t* value)
 {
     const char* s = p;
@@ -70,6 +94,15 @@ inline const char* moxParseInt(const char* p, const char* end, int64_t* value)
     }
     if (s == end || *s < '0' || *s > '9')
         return p;
+    // The usual index, up to seven digits with readable bytes after it, at once.
+    if (end - s >= 8) {
+        const int n = moxLeadingDigits(s);
+        if (n < 8) {
+            const int64_t v = moxShortDigitsValue(s, n);
+            *value = negative ? -v : v;
+            return s + n;
+        }
+    }
     // Saturates far beyond any count, so a huge index stays huge.
     constexpr int64_t limit = 100000000000000000;
     int64_t v = 0;

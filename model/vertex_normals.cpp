@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/large_arrays.h"
 #include "model/mox.h"
 #include "model/slots.h"
 
@@ -33,7 +34,7 @@ CornerLists build_corner_lists(MoxModel* model, uint32_t triangle_count)
 {
     const uint32_t vertex_count = model->vertex_count;
     CornerLists lists;
-    lists.start.assign(static_cast<size_t>(vertex_count) + 2, 0);
+    mox_assign_large(lists.start, static_cast<size_t>(vertex_count) + 2, 0u);
     uint32_t total = 0;
     for (uint32_t t = 0; t < triangle_count; ++t) {
         MoxTriangle& triangle = model->triangles[t];
@@ -52,7 +53,7 @@ CornerLists build_corner_lists(MoxModel* model, uint32_t triangle_count)
     // beginning.
     for (uint32_t v = 1; v <= vertex_count; ++v) lists.start[v] += lists.start[v - 1];
     lists.start[static_cast<size_t>(vertex_count) + 1] = total;
-    lists.corners.resize(total);
+    mox_assign_large(lists.corners, total, 0u);
     for (uint32_t t = 0; t < triangle_count; ++t) {
         const MoxTriangle& triangle = model->triangles[t];
         for (uint32_t k = 0; k < 3; ++k) {
@@ -82,7 +83,15 @@ void moxVertexNormals(MoxModel* model, float angle)
     const uint32_t vertex_count = model->vertex_count;
     const CornerLists lists = build_corner_lists(model, triangle_count);
     const std::vector<float>& facets = model->facet_normals;
+    // moxFaceNormals numbers triangle t's facet t + 1. When every triangle
+    // still says so, the facet of a corner is found without reading its
+    // triangle again.
+    bool numbered_in_order = facets.size() / 3 > triangle_count;
+    for (uint32_t t = 0; t < triangle_count && numbered_in_order; ++t)
+        numbered_in_order = model->triangles[t].facet_index == t + 1;
     auto facet_of = [&](uint32_t corner) {
+        if (numbered_in_order)
+            return facets.data() + 3 * (static_cast<size_t>(corner / 3) + 1);
         return mox_slot(facets, 3, model->triangles[corner / 3].facet_index);
     };
 
@@ -110,7 +119,7 @@ void moxVertexNormals(MoxModel* model, float angle)
 
     // Second pass: the averaged normal of each vertex, then one copy for each
     // corner that was not averaged, in list order.
-    model->normals.assign(3 * (static_cast<size_t>(normal_count) + 1), 0.0f);
+    mox_assign_large(model->normals, 3 * (static_cast<size_t>(normal_count) + 1), 0.0f);
     float* normals = model->normals.data();
     uint32_t next = 1;
     for (uint32_t i = 1; i <= vertex_count; ++i) {

@@ -302,32 +302,40 @@ TEST(VertexNormals, MatchTheLinkedListFormulationBitForBit)
 {
     for (unsigned seed : {1u, 2u, 3u}) {
         for (float angle : {0.0f, 30.0f, 90.0f, 135.0f, 180.0f}) {
-            SCOPED_TRACE(testing::Message() << "seed " << seed << " angle " << angle);
-            auto mine = random_mesh(seed, 12);
-            auto theirs = random_mesh(seed, 12);
-            moxFaceNormals(mine.get());
-            moxFaceNormals(theirs.get());
-            for (MoxTriangle& t : theirs->triangles)
-                for (uint32_t& n : t.normal_index) n = unset;
-            testing::internal::CaptureStderr();
-            moxVertexNormals(mine.get(), angle);
-            testing::internal::GetCapturedStderr();
-            reference_vertex_normals(theirs.get(), angle);
+            // Facets as moxFaceNormals numbers them, and renumbered out of order.
+            for (bool renumbered : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " angle " << angle << " renumbered "
+                                                << renumbered);
+                auto mine = random_mesh(seed, 12);
+                auto theirs = random_mesh(seed, 12);
+                moxFaceNormals(mine.get());
+                moxFaceNormals(theirs.get());
+                if (renumbered)
+                    for (auto* m : {mine.get(), theirs.get()})
+                        for (uint32_t t = 0; t < m->triangle_count; ++t)
+                            m->triangles[t].facet_index = (t * 7 + 3) % m->triangle_count + 1;
+                for (MoxTriangle& t : theirs->triangles)
+                    for (uint32_t& n : t.normal_index) n = unset;
+                testing::internal::CaptureStderr();
+                moxVertexNormals(mine.get(), angle);
+                testing::internal::GetCapturedStderr();
+                reference_vertex_normals(theirs.get(), angle);
 
-            ASSERT_EQ(mine->normal_count, theirs->normal_count);
-            ASSERT_EQ(mine->normals.size(), theirs->normals.size());
-            EXPECT_EQ(std::memcmp(mine->normals.data() + 3, theirs->normals.data() + 3,
-                                  3 * sizeof(float) * mine->normal_count),
-                      0);
-            for (uint32_t t = 0; t < mine->triangle_count; ++t)
-                for (int k = 0; k < 3; ++k) {
-                    const uint32_t n = mine->triangles[t].normal_index[k];
-                    const uint32_t expected = theirs->triangles[t].normal_index[k];
-                    if (expected != unset)
-                        ASSERT_EQ(n, expected) << "triangle " << t << " corner " << k;
-                    else  // a repeated vertex's later corner, which the list leaves unnumbered
-                        ASSERT_TRUE(n >= 1 && n <= mine->normal_count);
-                }
+                ASSERT_EQ(mine->normal_count, theirs->normal_count);
+                ASSERT_EQ(mine->normals.size(), theirs->normals.size());
+                EXPECT_EQ(std::memcmp(mine->normals.data() + 3, theirs->normals.data() + 3,
+                                      3 * sizeof(float) * mine->normal_count),
+                          0);
+                for (uint32_t t = 0; t < mine->triangle_count; ++t)
+                    for (int k = 0; k < 3; ++k) {
+                        const uint32_t n = mine->triangles[t].normal_index[k];
+                        const uint32_t expected = theirs->triangles[t].normal_index[k];
+                        if (expected != unset)
+                            ASSERT_EQ(n, expected) << "triangle " << t << " corner " << k;
+                        else  // a repeated vertex's later corner, which the list leaves unnumbered
+                            ASSERT_TRUE(n >= 1 && n <= mine->normal_count);
+                    }
+            }
         }
     }
 }

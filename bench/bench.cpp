@@ -1,0 +1,482 @@
+// orbilux_bench: reading, preparing and redrawing models, side by side with
+// other OBJ readers, a memory-bandwidth floor and other ways of drawing.
+// Prints Markdown tables (medians of several runs in this one process) and
+// the ratios that the performance notes track. It never fails on a figure.
+//
+//   orbilux_bench [--runs N] [--data DIR] [--samples DIR] [--no-draw] [--no-read] [--output FILE]
+//
+// --data: where the generated inputs are kept; --samples: the sample models,
+// of which the largest is drawn (data/ of the source tree by default).
+#include "bench/draw_bench.h"
+#include "bench/gen.h"
+#include "bench/others.h"
+#include "model/mox.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string report;  // everything printed, kept for --output
+
+void say(const char* format, ...)
+{
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::fputs(line, stdout);
+    std::fflush(stdout);
+    report += line;
+}
+
+double now_ms()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// Times every way once per round, rounds after one untimed warm-up round
+// (which also brings the file into the page cache), so that a change in the
+// machine's load during the run falls on all ways alike. Gives each way's
+// median milliseconds and what its last call returned; a way that throws
+// gets -1.
+void time_interleaved(int runs, std::vector<std::function<long()>>& ways, std::vector<double>& ms,
+                      std::vector<long>& results)
+{
+    std::vector<std::vector<double>> samples(ways.size());
+    results.assign(ways.size(), -1);
+    std::vector<bool> failed(ways.size(), false);
+    for (int round = -1; round < runs; ++round)
+        for (size_t w = 0; w < ways.size(); ++w) {
+            if (!ways[w] || failed[w])
+                continue;
+            double start = now_ms();
+            try {
+                results[w] = ways[w]();
+            } catch (const MoxFailure&) {
+                failed[w] = true;
+                continue;
+            }
+            if (round >= 0)
+                samples[w].push_back(now_ms() - start);
+        }
+    ms.assign(ways.size(), -1);
+    for (size_t w = 0; w < ways.size(); ++w)
+        if (!failed[w] && !samples[w].empty())
+            ms[w] = median(samples[w]);
+}
+
+long file_size(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
+}
+
+// The floor: the whole file read into memory (fresh pages, as a reader that
+// slurps the file pays) and one memchr scan over it for line ends.
+long read_and_scan(const char* path)
+{
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return -1;
+    std::fseek(file, 0, SEEK_END);
+    long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    char* bytes = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
+    size_t got = bytes ? std::fread(bytes, 1, static_cast<size_t>(size), file) : 0;
+    std::fclose(file);
+    long lines = 0;
+    const char* at = bytes;
+    const char* end = at + got;
+    while (at < end && (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))))) {
+        ++lines;
+        ++at;
+    }
+    std::free(bytes);
+    return lines;
+}
+
+// The streaming floor: 1 MiB blocks through one reused buffer, memchr over each.
+long read_blocks_and_scan(const char* path)
+{
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return -1;
+    static std::vector<char> buffer(1 << 20);
+    long lines = 0;
+    size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+        const char* at = buffer.data();
+        const char* end = at + got;
+        while (at < end && (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))))) {
+            ++lines;
+            ++at;
+        }
+    }
+    std::fclose(file);
+    return lines;
+}
+
+long mox_read(const char* path, bool prepare)
+{
+    std::unique_ptr<MoxModel> model = moxReadOBJ(path);
+    if (prepare) {
+        moxFitUnitCube(model.get());
+        moxFaceNormals(model.get());
+        moxVertexNormals(model.get(), 90.0f);
+    }
+    return model->triangle_count;
+}
+
+struct Peak {
+    bool ok = false;
+    long baseline_kb = 0, peak_kb = 0, triangles = 0;
+    double array_bytes = 0;
+};
+
+// Runs orbilux_peak in a fresh process and reads its one line.
+Peak measure_peak(const char* reader, const std::string& path)
+{
+    Peak peak;
+    std::string command = std::string("'") + ORBILUX_PEAK_PROGRAM + "' " + reader + " '" + path + "'";
+    FILE* child = popen(command.c_str(), "r");
+    if (!child)
+        return peak;
+    char line[256] = {0};
+    bool got = std::fgets(line, sizeof line, child) != nullptr;
+    int status = pclose(child);
+    if (got && status == 0 &&
+        std::sscanf(line, "%ld %ld %lf %ld", &peak.baseline_kb, &peak.peak_kb, &peak.array_bytes,
+                    &peak.triangles) == 4)
+        peak.ok = true;
+    return peak;
+}
+
+struct Input {
+    const char* label;
+    const char* file;
+    TorusShape shape;
+};
+
+struct ReadRow {
+    double ms = -1;
+    long triangles = -1;
+};
+
+std::string cpu_name()
+{
+    FILE* info = std::fopen("/proc/cpuinfo", "r");
+    std::string name = "?";
+    if (!info)
+        return name;
+    char line[512];
+    while (std::fgets(line, sizeof line, info))
+        if (std::strncmp(line, "model name", 10) == 0) {
+            const char* colon = std::strchr(line, ':');
+            if (colon) {
+                name = colon + 2;
+                name.erase(name.find_last_not_of("\n ") + 1);
+            }
+            break;
+        }
+    std::fclose(info);
+    return name;
+}
+
+// The sample model with the most triangles, or "".
+std::string largest_sample(const std::string& directory)
+{
+    std::string best;
+    long most = -1;
+    if (DIR* dir = opendir(directory.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".obj") != 0)
+                continue;
+            std::string path = directory + "/" + name;
+            try {
+                long triangles = moxReadOBJ(path.c_str())->triangle_count;
+                if (triangles > most) {
+                    most = triangles;
+                    best = path;
+                }
+            } catch (const MoxFailure&) {
+            }
+        }
+        closedir(dir);
+    }
+    return best;
+}
+
+// The first line of a small system file, or "?".
+std::string first_line(const char* path)
+{
+    std::string line = "?";
+    if (FILE* file = std::fopen(path, "r")) {
+        char text[256];
+        if (std::fgets(text, sizeof text, file)) {
+            line = text;
+            line.erase(line.find_last_not_of("\n ") + 1);
+        }
+        std::fclose(file);
+    }
+    return line;
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 5;
+    bool draw = true;
+    bool read = true;
+    std::string data = ORBILUX_BENCH_DATA;
+    std::string output;
+    std::string samples = std::string(ORBILUX_SOURCE_DIR) + "/data";
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--data") && i + 1 < argc)
+            data = argv[++i];
+        else if (!std::strcmp(argv[i], "--samples") && i + 1 < argc)
+            samples = argv[++i];
+        else if (!std::strcmp(argv[i], "--output") && i + 1 < argc)
+            output = argv[++i];
+        else if (!std::strcmp(argv[i], "--no-draw"))
+            draw = false;
+        else if (!std::strcmp(argv[i], "--no-read"))
+            read = false;
+        else {
+            std::fprintf(stderr, "usage: orbilux_bench [--runs N] [--data DIR] [--samples DIR] [--no-draw] [--no-read] [--output FILE]\n");
+            return 2;
+        }
+    }
+    mkdir(data.c_str(), 0777);
+
+    const Input inputs[] = {
+        {"torus 1M, v/vt/vn, f a/b/c, 8 groups + materials", "torus_1m_full.obj", {1000, 500, 8, true}},
+        {"torus 1M, positions only, quads", "torus_1m_quads.obj", {1000, 500, 4, false}},
+        {"torus 5k, v/vt/vn, f a/b/c, 8 groups + materials", "torus_5k_full.obj", {50, 50, 8, true}},
+        {"torus 100k (draw), v/vt/vn, 8 groups + materials", "torus_100k_full.obj", {250, 200, 8, true}},
+    };
+    const int read_inputs = 3;
+
+    utsname machine;
+    uname(&machine);
+    say("# orbilux_bench\n\n");
+    say("- machine: %s, %ld cores online, %.1f GiB memory, %s %s\n", cpu_name().c_str(),
+        sysconf(_SC_NPROCESSORS_ONLN),
+        static_cast<double>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE) / (1024.0 * 1024 * 1024),
+        machine.sysname, machine.release);
+    say("- build: %s, %s; transparent huge pages: %s\n", ORBILUX_BUILD_TYPE, __VERSION__,
+        first_line("/sys/kernel/mm/transparent_hugepage/enabled").c_str());
+    say("- load average at the start (1, 5, 15 minutes, runnable/total, last pid): %s\n",
+        first_line("/proc/loadavg").c_str());
+    say("- every time is the median of %d runs in this process (5 x as many for the 5k file) after one warm-up round;\n"
+        "  the readers take turns run by run; files are in the page cache\n",
+        runs);
+    say("- tinyobjloader: %s; assimp: %s\n",
+        have_tinyobj() ? "built in (Debian libtinyobjloader-dev, LoadObj with triangulation)"
+                       : "not built in (install libtinyobjloader-dev and reconfigure)",
+        have_assimp() ? "built in (Debian libassimp-dev, ReadFile with aiProcess_Triangulate)"
+                      : "not built in (install libassimp-dev and reconfigure)");
+
+    for (const Input& input : inputs) {
+        std::string path = data + "/" + input.file;
+        double start = now_ms();
+        if (!ensure_torus_obj(path, input.shape)) {
+            std::fprintf(stderr, "orbilux_bench: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        if (now_ms() - start > 100)
+            say("- generated %s in %.0f ms\n", path.c_str(), now_ms() - start);
+    }
+
+    ReadRow rows[read_inputs][6];
+    double memory_ratio = -1;
+    if (read) {
+    // Reading.
+    const char* readers[] = {"floor: whole file into memory + memchr scan", "floor: 1 MiB blocks + memchr scan",
+                             "moxReadOBJ", "moxReadOBJ + fit + facet + vertex normals", "tinyobjloader LoadObj",
+                             "assimp ReadFile (triangulate)"};
+    for (int f = 0; f < read_inputs; ++f) {
+        const Input& input = inputs[f];
+        std::string path = data + "/" + input.file;
+        const char* p = path.c_str();
+        int n = input.shape.rings * input.shape.sides < 10000 ? runs * 5 : runs;
+        std::vector<std::function<long()>> ways = {
+            [p] { return read_and_scan(p); },
+            [p] { return read_blocks_and_scan(p); },
+            [p] { return mox_read(p, false); },
+            [p] { return mox_read(p, true); },
+            nullptr,
+            nullptr,
+        };
+        if (have_tinyobj())
+            ways[4] = [p] { return tinyobj_read(p); };
+        if (have_assimp())
+            ways[5] = [p] { return assimp_read(p); };
+        std::vector<double> ms;
+        std::vector<long> results;
+        time_interleaved(n, ways, ms, results);
+        for (int r = 0; r < 6; ++r) {
+            rows[f][r].ms = ms[r];
+            rows[f][r].triangles = r < 2 ? -1 : results[r];
+        }
+    }
+
+    say("\n## Reading and preparing\n\n");
+    say("| file | MB | reader | ms | MB/s | triangles |\n|---|---:|---|---:|---:|---:|\n");
+    for (int f = 0; f < read_inputs; ++f) {
+        double mb = file_size(data + "/" + inputs[f].file) / 1e6;
+        for (int r = 0; r < 6; ++r) {
+            const ReadRow& row = rows[f][r];
+            if (row.ms < 0) {
+                say("| %s | %.1f | %s | not built in | | |\n", inputs[f].label, mb, readers[r]);
+                continue;
+            }
+            char triangles[32] = "";
+            if (row.triangles >= 0)
+                std::snprintf(triangles, sizeof triangles, "%ld", row.triangles);
+            say("| %s | %.1f | %s | %.1f | %.0f | %s |\n", inputs[f].label, mb, readers[r], row.ms,
+                mb / (row.ms / 1e3), triangles);
+        }
+    }
+
+    say("\n## Ratios (how many times faster than the other reader, > 1 is faster; and how many times the floor)\n\n");
+    say("| file | read vs tinyobjloader | read+prepare vs tinyobjloader | read vs assimp | read+prepare vs assimp | read time / floor time (whole file + memchr) |\n");
+    say("|---|---:|---:|---:|---:|---:|\n");
+    auto ratio = [](double other, double mine, char* text) {
+        if (other < 0 || mine <= 0)
+            std::snprintf(text, 32, "n/a");
+        else
+            std::snprintf(text, 32, "%.2f x", other / mine);
+    };
+    for (int f = 0; f < read_inputs; ++f) {
+        char a[32], b[32], c[32], d[32], e[32];
+        ratio(rows[f][4].ms, rows[f][2].ms, a);
+        ratio(rows[f][4].ms, rows[f][3].ms, b);
+        ratio(rows[f][5].ms, rows[f][2].ms, c);
+        ratio(rows[f][5].ms, rows[f][3].ms, d);
+        ratio(rows[f][2].ms, rows[f][0].ms, e);
+        say("| %s | %s | %s | %s | %s | %s |\n", inputs[f].label, a, b, c, d, e);
+    }
+
+    // Memory.
+    say("\n## Peak resident memory (fresh process per row, VmHWM)\n\n");
+    say("| file | what | baseline MB | peak MB | peak - baseline MB | model arrays MB | (peak - baseline) / arrays |\n");
+    say("|---|---|---:|---:|---:|---:|---:|\n");
+    for (int f = 0; f < 2; ++f) {
+        std::string path = data + "/" + inputs[f].file;
+        const char* what[] = {"mox", "mox-read", "tinyobj", "assimp"};
+        const char* label[] = {"read + prepare (the program)", "read only", "tinyobjloader LoadObj",
+                               "assimp ReadFile"};
+        for (int w = 0; w < 4; ++w) {
+            if ((w == 2 && !have_tinyobj()) || (w == 3 && !have_assimp()))
+                continue;
+            Peak peak = measure_peak(what[w], path);
+            if (!peak.ok) {
+                say("| %s | %s | failed | | | | |\n", inputs[f].label, label[w]);
+                continue;
+            }
+            double added = (peak.peak_kb - peak.baseline_kb) / 1024.0;
+            if (w < 2) {
+                double arrays = peak.array_bytes / (1024.0 * 1024.0);
+                if (f == 0 && w == 0)
+                    memory_ratio = added / arrays;
+                say("| %s | %s | %.1f | %.1f | %.1f | %.1f | %.2f x |\n", inputs[f].label, label[w],
+                    peak.baseline_kb / 1024.0, peak.peak_kb / 1024.0, added, arrays, added / arrays);
+            } else {
+                say("| %s | %s | %.1f | %.1f | %.1f | | |\n", inputs[f].label, label[w],
+                    peak.baseline_kb / 1024.0, peak.peak_kb / 1024.0, added);
+            }
+        }
+    }
+    say("\n(MB here are MiB: 1,048,576 bytes.)\n");
+    }
+
+    // Drawing.
+    double draw_ratio = -1;
+    if (draw) {
+        std::string note, renderer;
+        if (!start_display(note) || !open_draw_window(renderer)) {
+            say("\n## Redraw\n\nno display could be opened; skipped.\n");
+        } else {
+            say("\n## Redraw: ms per frame, 256 x 256 window, on %s\n\n- renderer: %s\n", note.c_str(),
+                renderer.c_str());
+            const int frames = 150;
+            say("- a frame: clear, draw, swap, glFinish; median of %d frames per way, the ways taking turns frame by frame\n\n",
+                frames);
+            say("| model | triangles | moxDraw immediate | draw_current_model | display list | client arrays | program / list | immediate / list |\n");
+            say("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+            std::string sample = largest_sample(samples);
+            std::vector<std::pair<std::string, std::string>> models;
+            if (!sample.empty())
+                models.push_back({"largest sample: " + sample.substr(sample.rfind('/') + 1), sample});
+            models.push_back({inputs[3].label, data + "/" + inputs[3].file});
+            for (const auto& entry : models) {
+                DrawFigures figures = measure_draw(entry.second.c_str(), frames);
+                say("| %s | %ld | %.2f | %.2f | %.2f | %.2f | %.2f x | %.2f x |\n", entry.first.c_str(),
+                    figures.triangles, figures.immediate_ms, figures.program_ms, figures.list_ms,
+                    figures.arrays_ms, figures.program_ms / figures.list_ms,
+                    figures.immediate_ms / figures.list_ms);
+                draw_ratio = std::max(draw_ratio, figures.program_ms / figures.list_ms);
+            }
+            if (sample.empty())
+                say("\nno sample models under %s; only the generated model was drawn.\n", samples.c_str());
+            stop_display();
+        }
+    }
+
+    // Targets.
+    say("\n## Targets\n\n| target | figure | |\n|---|---:|---|\n");
+    if (rows[0][4].ms > 0 && rows[0][2].ms > 0 && rows[0][3].ms > 0) {
+        double read_ratio = rows[0][4].ms / rows[0][2].ms;
+        double prep_ratio = rows[0][4].ms / rows[0][3].ms;
+        say("| read alone >= 6 x tinyobjloader (100 MB file) | %.2f x | %s |\n", read_ratio, verdict(read_ratio >= 6));
+        say("| read + prepare >= 5 x tinyobjloader (100 MB file) | %.2f x | %s |\n", prep_ratio,
+            verdict(prep_ratio >= 5));
+    } else {
+        say("| read vs tinyobjloader | n/a | a reader missing or failed |\n");
+    }
+    if (memory_ratio > 0)
+        say("| peak memory while preparing 1M triangles <= 1.5 x its arrays | %.2f x | %s |\n", memory_ratio,
+            verdict(memory_ratio <= 1.5));
+    if (draw_ratio > 0)
+        say("| redraw (draw_current_model) <= 1.1 x display list, worst model | %.2f x | %s |\n", draw_ratio,
+            verdict(draw_ratio <= 1.1));
+
+    say("\n- load average at the end: %s\n", first_line("/proc/loadavg").c_str());
+
+    if (!output.empty()) {
+        if (FILE* file = std::fopen(output.c_str(), "w")) {
+            std::fputs(report.c_str(), file);
+            std::fclose(file);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,238 @@
+// Redraw benchmark. Every frame clears, draws the model under the screen
+// view's camera, swaps and waits for the renderer to finish, so the time is
+// what a user waits for on each drag event.
+#include "bench/draw_bench.h"
+
+#include "app/commands.h"
+#include "model/mox.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+pid_t xvfb_pid = -1;
+int window = 0;
+
+double now_ms()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// The screen view's state: viewport, 60 degree perspective, eye at (0, 0, 2),
+// depth test and the default light.
+void set_view_state()
+{
+    glViewport(0, 0, 256, 256);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0, 1.0, 0.5, 8.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0, 0, 2, 0, 0, 0, 0, 1, 0);
+    glClearColor(0.2f, 0.2f, 0.2f, 0.0f);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+}
+
+void frame(const std::function<void()>& draw)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    draw();
+    glPopMatrix();
+    glutSwapBuffers();
+    glFinish();
+}
+
+// Per group: the material and the de-indexed normals and positions.
+struct GroupArrays {
+    const MoxMaterial* material;
+    std::vector<float> interleaved;  // N3F_V3F
+};
+
+std::vector<GroupArrays> build_arrays(const MoxModel& model)
+{
+    std::vector<GroupArrays> out;
+    for (const MoxGroup* group = model.groups.get(); group; group = group->next.get()) {
+        GroupArrays arrays{&model.materials[group->material_index], {}};
+        arrays.interleaved.reserve(static_cast<size_t>(group->triangle_count) * 18);
+        for (uint32_t i = 0; i < group->triangle_count; ++i) {
+            const MoxTriangle& t = model.triangles[group->triangle_list[i]];
+            for (int k = 0; k < 3; ++k) {
+                const float* n = &model.normals[3 * static_cast<size_t>(t.normal_index[k])];
+                const float* v = &model.vertices[3 * static_cast<size_t>(t.vertex_index[k])];
+                arrays.interleaved.insert(arrays.interleaved.end(), {n[0], n[1], n[2], v[0], v[1], v[2]});
+            }
+        }
+        out.push_back(std::move(arrays));
+    }
+    return out;
+}
+
+void draw_arrays(const std::vector<GroupArrays>& groups)
+{
+    glDisable(GL_COLOR_MATERIAL);
+    for (const GroupArrays& group : groups) {
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, group.material->ambient);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, group.material->diffuse);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, group.material->specular);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, group.material->shininess);
+        glInterleavedArrays(GL_N3F_V3F, 0, group.interleaved.data());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(group.interleaved.size() / 6));
+    }
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+}  // namespace
+
+bool start_display(std::string& note)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) {
+        note = std::string("the display ") + display;
+        return true;
+    }
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    xvfb_pid = fork();
+    if (xvfb_pid == 0) {
+        close(fds[0]);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        char fd_text[16];
+        std::snprintf(fd_text, sizeof fd_text, "%d", fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd_text, "-screen", "0", "640x480x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char number[32] = {0};
+    ssize_t got = 0;
+    while (got < static_cast<ssize_t>(sizeof number) - 1) {
+        ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || number[got + n - 1] == '\n') {
+            got += n > 0 ? n : 0;
+            break;
+        }
+        got += n;
+    }
+    close(fds[0]);
+    if (got <= 0) {
+        stop_display();
+        return false;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, ":%d", std::atoi(number));
+    setenv("DISPLAY", name, 1);
+    note = std::string("a private Xvfb ") + name;
+    return true;
+}
+
+void stop_display()
+{
+    // Close the connection first, so nothing talks to a server that is gone.
+    if (window) {
+        glutDestroyWindow(window);
+        glutExit();
+        window = 0;
+    }
+    if (xvfb_pid > 0) {
+        kill(xvfb_pid, SIGTERM);
+        waitpid(xvfb_pid, nullptr, 0);
+        xvfb_pid = -1;
+    }
+}
+
+bool open_draw_window(std::string& renderer)
+{
+    if (window)
+        return true;
+    int argc = 1;
+    char name[] = "orbilux_bench";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
+    glutInitWindowSize(256, 256);
+    glutInitWindowPosition(0, 0);
+    window = glutCreateWindow("orbilux bench");
+    glutDisplayFunc([] {});
+    for (int i = 0; i < 20; ++i)
+        glutMainLoopEvent();
+    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    renderer = std::string(r ? r : "?") + ", OpenGL " + (v ? v : "?");
+    return window != 0;
+}
+
+DrawFigures measure_draw(const char* path, int frames)
+{
+    glutSetWindow(window);
+    prepare_model(path);
+    const MoxModel& model = *current_model;
+    set_view_state();
+
+    GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    moxDraw(&model, MOX_RENDER_SMOOTH | MOX_RENDER_MATERIAL);
+    glEndList();
+    std::vector<GroupArrays> arrays = build_arrays(model);
+
+    struct Way {
+        std::function<void()> draw;
+        std::vector<double> samples;
+    };
+    Way ways[4] = {
+        {[&] { moxDraw(&model, MOX_RENDER_SMOOTH | MOX_RENDER_MATERIAL); }, {}},
+        {[] { draw_current_model(); }, {}},
+        {[&] { glCallList(list); }, {}},
+        {[&] { draw_arrays(arrays); }, {}},
+    };
+    // The ways take turns frame by frame, so that a drift of the machine's
+    // load hits all of them alike; two untimed frames of each come first.
+    for (Way& way : ways)
+        for (int i = 0; i < 2; ++i)
+            frame(way.draw);
+    for (int i = 0; i < frames; ++i)
+        for (Way& way : ways) {
+            double start = now_ms();
+            frame(way.draw);
+            way.samples.push_back(now_ms() - start);
+        }
+    glDeleteLists(list, 1);
+
+    DrawFigures figures;
+    figures.triangles = model.triangle_count;
+    figures.immediate_ms = median(ways[0].samples);
+    figures.program_ms = median(ways[1].samples);
+    figures.list_ms = median(ways[2].samples);
+    figures.arrays_ms = median(ways[3].samples);
+    return figures;
+}

@@ -1,0 +1,86 @@
+// The eight-bytes-at-once digit scans agree with reading digit by digit: for
+// every length of digit run and every byte that can end it, and for indices
+// read in place with and without room after them.
+#include "model/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+// moxParseInt's rules one byte at a time.
+const char* parse_int_bytewise(const char* p, const char* end, int64_t* value)
+{
+    const char* s = p;
+    bool negative = false;
+    if (s < end && (*s == '+' || *s == '-')) {
+        negative = *s == '-';
+        ++s;
+    }
+    if (s == end || *s < '0' || *s > '9')
+        return p;
+    int64_t v = 0;
+    while (s < end && *s >= '0' && *s <= '9') {
+        if (v < 100000000000000000)
+            v = v * 10 + (*s - '0');
+        ++s;
+    }
+    *value = negative ? -v : v;
+    return s;
+}
+
+}  // namespace
+
+TEST(Digits, EveryRunLengthAndEveryEndingByte)
+{
+    std::mt19937 random(7);
+    for (int length = 1; length <= 8; ++length)
+        for (int ending = 0; ending < 256; ++ending) {
+            char bytes[16];
+            for (int i = 0; i < 16; ++i)
+                bytes[i] = static_cast<char>(random());  // after the ending byte: anything
+            uint32_t expected = 0;
+            for (int i = 0; i < length; ++i) {
+                bytes[i] = static_cast<char>('0' + random() % 10);
+                expected = expected * 10 + uint32_t(bytes[i] - '0');
+            }
+            const bool ends_run = ending < '0' || ending > '9';
+            bytes[length] = static_cast<char>(ending);
+            const int found = moxLeadingDigits(bytes);
+            if (length == 8)
+                EXPECT_EQ(found, 8);
+            else if (ends_run)
+                EXPECT_EQ(found, length) << "length " << length << " ending " << ending;
+            else
+                EXPECT_GT(found, length);
+            if (length < 8 && ends_run) {
+                EXPECT_EQ(moxShortDigitsValue(bytes, length), expected) << "length " << length;
+            }
+        }
+}
+
+TEST(Digits, ParseIntAgreesWithReadingByteByByte)
+{
+    std::mt19937 random(11);
+    const char alphabet[] = "0123456789012345678901234567890123456789+-/ x\n";
+    for (int trial = 0; trial < 200000; ++trial) {
+        std::string text;
+        const int size = static_cast<int>(random() % 24);
+        for (int i = 0; i < size; ++i)
+            text += alphabet[random() % (sizeof alphabet - 1)];
+        // Parse with the buffer ending right after the text, and with room after it.
+        for (size_t room : {size_t{0}, size_t{16}}) {
+            std::string buffer = text + std::string(room, '/');
+            const char* begin = buffer.data();
+            const char* end = begin + text.size();
+            int64_t expected = -7, got = -7;
+            const char* expected_end = parse_int_bytewise(begin, end, &expected);
+            const char* got_end = moxParseInt(begin, end, &got);
+            ASSERT_EQ(got_end, expected_end) << '"' << text << '"';
+            ASSERT_EQ(got, expected) << '"' << text << '"';
+        }
+    }
+}
