@@ -225,6 +225,91 @@ FaceSyntax first_corner(std::string_view token, Corner* corner)
     return FaceSyntax::vertex;
 }
 
+// --- A face line in its plainest form, read in place ----------------------
+//
+// After the keyword: blanks or tabs, then corners of one to three unsigned
+// indices joined by single slashes (as many in each corner as in the first),
+// separated by blanks or tabs; the line ends with LF and the next line starts
+// with a byte that cannot begin a corner. All of it lies in the bytes read.
+// On such a line the general corner scans find exactly these corners and
+// stop at the next line's first byte; anything else takes the general path.
+
+constexpr int plain_face_corners = 32;  // longer faces take the general path
+
+struct PlainFace {
+    int corners = 0;
+    int per_corner = 0;                             // 1: v, 2: v/t, 3: v/t/n
+    uint32_t value[plain_face_corners][3];          // filled for the corners found
+    const char* next = nullptr;                     // the next line's first byte
+};
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// One to seven digits at p, eight bytes of which are read, into *value; the
+// position after them, or nullptr.
+const char* plain_index(const char* p, const char* end, uint32_t* value)
+{
+    if (end - p < 8)
+        return nullptr;
+    const int n = moxLeadingDigits(p);
+    if (n == 0 || n == 8)
+        return nullptr;
+    *value = moxShortDigitsValue(p, n);
+    return p + n;
+}
+
+// True when the face from the scanner's position is plain; with keep, its values are kept.
+template <bool keep>
+bool plain_face(const MoxScanner* file, PlainFace* face)
+{
+    const char* p = file->buffer.data() + file->pos;
+    const char* end = file->buffer.data() + file->end;
+    if (p == end || !is_blank(*p))
+        return false;
+    int corners = 0;
+    int per_corner = 0;
+    for (;;) {
+        while (p < end && is_blank(*p))
+            ++p;
+        if (corners == plain_face_corners)
+            return false;
+        uint32_t scratch[3];
+        uint32_t* slot = keep ? face->value[corners] : scratch;
+        int n = 0;
+        for (;;) {
+            p = plain_index(p, end, &slot[n]);
+            if (!p || p == end)
+                return false;
+            ++n;
+            if (*p != '/' || n == 3 || (per_corner && n == per_corner))
+                break;
+            ++p;
+        }
+        if (!per_corner)
+            per_corner = n;
+        else if (n != per_corner)
+            return false;
+        ++corners;
+        if (*p == '\n')
+            break;
+        if (!is_blank(*p))
+            return false;
+    }
+    ++p;
+    if (p == end || corners < 3)
+        return false;
+    const char c = *p;
+    if (is_blank(c) || c == '\n' || c == '\r' || c == '+' || c == '-' || unsigned(c - '0') < 10)
+        return false;
+    face->corners = corners;
+    face->per_corner = per_corner;
+    face->next = p;
+    return true;
+}
+
 // The filling pass met something the counting pass did not count.
 [[noreturn]] void unexpected_statement(const MoxScanner* file, uint32_t line)
 {
@@ -308,6 +393,14 @@ void count_vertex(MoxScanner* file, std::string_view token, Counts* counts)
 
 void count_face(MoxScanner* file, MoxGroup* group, Counts* counts, std::string* spill)
 {
+    PlainFace plain;
+    if (plain_face<false>(file, &plain)) {
+        counts->triangles += uint64_t(plain.corners - 2);
+        group->triangle_count += uint32_t(plain.corners - 2);
+        file->pos = size_t(plain.next - file->buffer.data());
+        ++file->line;
+        return;
+    }
     Corner corner;
     std::string_view token = moxScanWord(file, spill);
     FaceSyntax syntax = first_corner(token, &corner);
@@ -355,8 +448,46 @@ void fill_vertex(MoxModel* model, MoxScanner* file, FillState* state)
         unexpected_statement(file, file->line);
 }
 
+// Stores a plain face's fan when every index addresses an element and every
+// triangle has room; false, with nothing stored, otherwise.
+bool fill_plain_face(MoxModel* model, MoxScanner* file, FillState* state, const PlainFace& face)
+{
+    const uint32_t triangles = uint32_t(face.corners - 2);
+    MoxGroup* group = state->group;
+    if (model->triangle_count - state->next_triangle < triangles ||
+        group->triangle_list.size() - group->triangle_count < triangles)
+        return false;
+    const uint32_t limits[3] = {model->vertex_count, model->texcoord_count, model->normal_count};
+    for (int i = 0; i < face.corners; ++i)
+        for (int k = 0; k < face.per_corner; ++k)
+            if (face.value[i][k] - 1 >= limits[k])
+                return false;
+    MoxTriangle* triangle = model->triangles.data() + state->next_triangle;
+    uint32_t* list = group->triangle_list.data() + group->triangle_count;
+    for (uint32_t j = 0; j < triangles; ++j) {
+        const int at[3] = {0, int(j) + 1, int(j) + 2};  // the fan around the first corner
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t* v = face.value[at[k]];
+            triangle[j].vertex_index[k] = v[0];
+            if (face.per_corner >= 2)
+                triangle[j].texcoord_index[k] = v[1];
+            if (face.per_corner == 3)
+                triangle[j].normal_index[k] = v[2];
+        }
+        list[j] = state->next_triangle + j;
+    }
+    state->next_triangle += triangles;
+    group->triangle_count += triangles;
+    file->pos = size_t(face.next - file->buffer.data());
+    ++file->line;
+    return true;
+}
+
 void fill_face(MoxModel* model, MoxScanner* file, FillState* state)
 {
+    PlainFace plain;
+    if (plain_face<true>(file, &plain) && fill_plain_face(model, file, state, plain))
+        return;
     Corner corner;
     std::string_view token = moxScanWord(file, &state->spill);
     FaceSyntax syntax = first_corner(token, &corner);

@@ -121,6 +121,29 @@ inline const char* moxParseInt(const char* p, const char* end, int64_t* value)
 inline const char* moxParsePlainFloat(const char* p, const char* end, float* value)
 {
     static constexpr float powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f};
+    static constexpr uint32_t scales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    // Both runs of digits eight bytes at a time when they are shorter than
+    // eight and sixteen bytes are readable; else byte by byte below.
+    if (end - p >= 17) {
+        const int whole_digits = moxLeadingDigits(p);
+        const char* f = p + whole_digits;
+        const bool point = whole_digits < 8 && *f == '.';
+        const int fraction_digits = point ? moxLeadingDigits(f + 1) : 0;
+        if (whole_digits < 8 && fraction_digits < 8) {
+            const int digits = whole_digits + fraction_digits;
+            const char* d = point ? f + 1 + fraction_digits : f;
+            if (digits == 0 || digits > 8)
+                return nullptr;
+            const uint32_t whole = whole_digits ? moxShortDigitsValue(p, whole_digits) : 0;
+            const uint32_t part = fraction_digits ? moxShortDigitsValue(f + 1, fraction_digits) : 0;
+            const uint32_t mantissa = whole * scales[fraction_digits] + part;
+            const char next = *d;
+            if (mantissa > (1u << 24) || next == 'e' || next == 'E' || next == 'x' || next == 'X')
+                return nullptr;
+            *value = float(mantissa) / powers_of_ten[fraction_digits];
+            return d;
+        }
+    }
     const char* d = p;
     uint32_t mantissa = 0;
     int digits = 0;

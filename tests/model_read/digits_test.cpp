@@ -84,3 +84,42 @@ TEST(Digits, ParseIntAgreesWithReadingByteByByte)
         }
     }
 }
+
+// Plain decimals read eight bytes at a time (room after them) and byte by
+// byte (the text ends one byte after them) give the same value and end, for
+// every split of digits around the point near the eight-digit limit.
+TEST(Digits, PlainFloatWithAndWithoutRoomAfterIt)
+{
+    std::mt19937 random(11);
+    const char endings[] = {' ', '\n', '/', 'e', 'E', 'x', '.', '\0', '\r', 'a'};
+    std::vector<std::string> texts = {"0", ".5", "5.", ".", "", "16777216", "16777217", "1677721.7",
+                                      "0.000000", "00000000.1", "1.400000", "0.12345678", "01.2345678",
+                                      "0000000.01", "00.0000001", "-1.5"};
+    for (int whole = 0; whole <= 10; ++whole)
+        for (int fraction = -1; fraction <= 10; ++fraction) {
+            std::string text;
+            for (int i = 0; i < whole; ++i)
+                text += char('0' + random() % 10);
+            if (fraction >= 0)
+                text += '.';
+            for (int i = 0; i < fraction; ++i)
+                text += char('0' + random() % 10);
+            texts.push_back(text);
+        }
+    for (const std::string& text : texts)
+        for (char ending : endings) {
+            SCOPED_TRACE("\"" + text + "\" then byte " + std::to_string(int(ending)));
+            const std::string tight = text + ending;
+            const std::string roomy = tight + std::string(20, '7');
+            float a = -1.0f;
+            float b = -1.0f;
+            const char* end_a = moxParsePlainFloat(tight.data(), tight.data() + tight.size(), &a);
+            const char* end_b = moxParsePlainFloat(roomy.data(), roomy.data() + roomy.size(), &b);
+            ASSERT_EQ(end_a == nullptr, end_b == nullptr);
+            if (end_a) {
+                EXPECT_EQ(end_a - tight.data(), end_b - roomy.data());
+                EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+                EXPECT_EQ(a, std::strtof(text.c_str(), nullptr));
+            }
+        }
+}

@@ -362,6 +362,95 @@ TEST_F(ObjReader, BlockBoundariesChangeNothing)
     }
 }
 
+// Whole face lines in their plainest form are read in place; with one-byte
+// blocks they never are. Lines one character away from that form must give
+// the same model, messages and status either way.
+TEST_F(ObjReader, PlainFaceLinesReadAsCornerByCorner)
+{
+    const std::string faces[] = {
+        "f 1/2/3 4/5/6 7/8/9\nv 0 0 0\n",
+        "f 1/2/3 4/5/6 7/8/9 10/11/12\ng x\nf 2 3 4 5 6\n#\n",
+        "f 1/2 3/4 5/6 7/8\nvt 0 0\n",
+        "f 1 2 3\t4\t 5\nf 6 7 8\nf 9 10 11\nv 1 2 3\n",
+        // The next line starts with something that continues the face.
+        "f 1/2/3 4/5/6 7/8/9\n10/11/12\nv 0 0 0\n",
+        "f 1 2 3\n-1\nv 0 0 0\n",
+        "f 1 2 3\n+4\nv 0 0 0\n",
+        "f 1 2 3\n\n4\nv 0 0 0\n",
+        "f 1 2 3\n 4\nv 0 0 0\n",
+        "f 1 2 3\n\t4\nv 0 0 0\n",
+        "f 1 2 3\n\r\n4\nv 0 0 0\n",
+        "f 1 2 3\n\rv 0 0 0\n",
+        // Line ends and separators other than the plain ones.
+        "f 1 2 3\r\nv 0 0 0\n",
+        "f 1 2 3\r4\nv 0 0 0\n",
+        "f 1 2 3 \nv 0 0 0\n",
+        "f\t1 2 3\nv 0 0 0\n",
+        "f\n1 2 3\nv 0 0 0\n",
+        "f1 2 3\nv 0 0 0\n",
+        "f 1 2 3#\nv 0 0 0\n",
+        "f 1 2 3 #\nv 0 0 0\n",
+        "f 1 2 3",
+        "f 1 2 3\n",
+        "f 1 2 3\n\0 4\n"s,
+        "f 1 2\0 3\nv 0 0 0\n"s,
+        // Corners that differ from the first one's form.
+        "f 1/2/3 4/5 6/7/8\nv 0 0 0\n",
+        "f 1/2/3 4/5/6/7 8/9/10\nv 0 0 0\n",
+        "f 1/2/3/ 4/5/6 7/8/9\nv 0 0 0\n",
+        "f 1 2/3 4\nv 0 0 0\n",
+        "f 1/2 3 4/5\nv 0 0 0\n",
+        "f 1//2 3//4 5//6\nv 0 0 0\n",
+        "f 1/2/3 4//6 7/8/9\nv 0 0 0\n",
+        "f 1/2/3 4/ 5/6 7/8/9\nv 0 0 0\n",
+        "f 1 -2 3\nv 0 0 0\n",
+        "f 1 +2 3\nv 0 0 0\n",
+        "f 1 2 3x\nv 0 0 0\n",
+        "f 1 2\nv 0 0 0\n",
+        "f 1\nv 0 0 0\n",
+        // Indices at and past the limits.
+        "f 1 2 12\nv 0 0 0\n",
+        "f 1 2 13\nv 0 0 0\n",
+        "f 0 1 2\nv 0 0 0\n",
+        "f 1/13/1 2/2/2 3/3/3\nv 0 0 0\n",
+        "f 1/1/1 2/2/2 3/3/13\nv 0 0 0\n",
+        "f 1 2 000000012\nv 0 0 0\n",
+        "f 1 2 0000000012\nv 0 0 0\n",
+        "f 1 2 4294967297\nv 0 0 0\n",
+    };
+    std::vector<std::string> texts(std::begin(faces), std::end(faces));
+    for (int corners : {31, 32, 33, 40}) {
+        std::string face = "f";
+        for (int i = 0; i < corners; ++i)
+            face += " " + std::to_string(i % 12 + 1);
+        texts.push_back(face + "\nv 0 0 0\n");
+    }
+    for (const std::string& face : texts) {
+        SCOPED_TRACE(face);
+        std::string path = write("plain.obj", twelve_of_each() + face);
+        ReadResult in_place = read_captured(path);
+        size_t saved = moxScanBlockSize;
+        moxScanBlockSize = 1;
+        ReadResult by_corner = read_captured(path);
+        moxScanBlockSize = saved;
+        EXPECT_EQ(in_place.status, by_corner.status);
+        EXPECT_EQ(in_place.out, by_corner.out);
+        EXPECT_EQ(in_place.err, by_corner.err);
+        ASSERT_EQ(bool(in_place.model), bool(by_corner.model));
+        if (in_place.model) {
+            EXPECT_EQ(triangles_text(*in_place.model), triangles_text(*by_corner.model));
+            EXPECT_EQ(groups_text(*in_place.model), groups_text(*by_corner.model));
+            EXPECT_EQ(in_place.model->vertices, by_corner.model->vertices);
+            EXPECT_EQ(in_place.model->texcoords, by_corner.model->texcoords);
+        }
+    }
+    // The plain forms themselves, against their fans.
+    ReadResult r = read_captured(write("fan.obj", twelve_of_each() + faces[1]));
+    ASSERT_TRUE(r.model) << r.err;
+    EXPECT_EQ(triangles_text(*r.model), "1/2/3 4/5/6 7/8/9; 1/2/3 7/8/9 10/11/12; 2/0/0 3/0/0 4/0/0; "
+                                        "2/0/0 4/0/0 5/0/0; 2/0/0 5/0/0 6/0/0");
+}
+
 TEST_F(ObjReader, BlockBoundariesKeepTheFixturesIntact)
 {
     for (const char* name : {"car.obj", "two_libraries.obj"}) {
