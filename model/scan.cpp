@@ -33,11 +33,14 @@ MoxScanner::~MoxScanner()
 
 bool moxScanOpen(MoxScanner* s, const char* path, const char* read_failure)
 {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // Only regular files are read: a directory, a device such as /dev/zero
+    // or a pipe named by a model would never end or never start. O_NONBLOCK
+    // keeps opening a pipe from waiting for a writer.
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat info;
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         return false;
     }

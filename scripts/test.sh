@@ -8,11 +8,19 @@ cd "$(dirname "$0")/.."
 . scripts/packages.sh
 install_missing_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs="$(nproc)"
+summary="$(mktemp)"
+trap 'rm -f "$summary"' EXIT
+# Runs ctest in a build directory and keeps its closing line for the summary.
+run_ctest() {
+    local dir="$1"
+    shift
+    (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@") | tee -a "$summary"
+}
 
 echo "== build and run the tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILUX_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs")
+run_ctest build
 
 echo "== sanitizers: unit tests, moxinfo, bad models and a long session with AddressSanitizer and UndefinedBehaviorSanitizer"
 # LeakSanitizer is on for the unit tests, the model library and moxinfo; the
@@ -24,8 +32,8 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILUX_TESTS=ON -D
 cmake --build build-asan -j"$jobs" --target orbilux_sanitizer_suite
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && ctest --output-on-failure -j"$jobs" -L unit)
-(cd build-asan && ctest --output-on-failure -j"$jobs" -R '^(LongSession|Table/BadModelInProgram)\.')
+run_ctest build-asan -L unit
+run_ctest build-asan -R '^(LongSession|Table/BadModelInProgram)\.'
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 echo "== fuzz the OBJ and MTL readers"
@@ -56,3 +64,8 @@ for i in "${!fuzz_targets[@]}"; do
     fi
 done
 [ "$fuzz_failed" -eq 0 ]
+
+# One closing line over every stage: the tests of the three ctest runs and
+# the two fuzz targets.
+tests="$(awk '/tests passed, 0 tests failed out of/ { n += $NF } END { print n + 0 }' "$summary")"
+echo "all stages: $((tests + ${#fuzz_targets[@]})) passed, 0 failed"

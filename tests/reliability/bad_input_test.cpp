@@ -167,6 +167,21 @@ std::string long_library_name(const std::string& dir)
     return made(dir, "mtllib " + std::string(3000, 'l') + ".mtl\n" + triangle_lines() + "f 1 2 3\n");
 }
 
+// A relative name that climbs from any case directory to the root.
+std::string up_to_root()
+{
+    std::string up;
+    for (int level = 0; level < 32; ++level)
+        up += "../";
+    return up;
+}
+
+// A library name that leads to /dev/zero, which never ends.
+std::string library_is_a_device(const std::string& dir)
+{
+    return made(dir, "mtllib " + up_to_root() + "dev/zero\n" + triangle_lines() + "f 1 2 3\n");
+}
+
 std::string fixture(const char* name) { return bad_fixtures + "/" + name; }
 
 std::function<std::string(const std::string&)> fixture_file(const char* name)
@@ -247,6 +262,10 @@ const BadCase bad_cases[] = {
      {true, "moxReadMTL() failed: can't open material file \"" + bad_fixtures + "/nothere.mtl\"."}, nullptr},
     {"library_is_a_directory", fixture_file("mtllib-directory.obj"), Outcome::failure,
      {true, "moxReadMTL() failed: can't open material file \"" + bad_fixtures + "/.\"."}, nullptr},
+    {"library_is_a_device", library_is_a_device, Outcome::failure,
+     {true, "moxReadMTL() failed: can't open material file \"@DIR@/" + up_to_root() + "dev/zero\"."}, nullptr},
+    {"model_is_a_device", [](const std::string&) { return std::string("/dev/zero"); }, Outcome::failure,
+     {true, "moxReadOBJ() failed: can't open data file \"/dev/zero\"."}, nullptr},
     {"library_without_a_name", fixture_file("mtllib-empty.obj"), Outcome::either, unchecked, nullptr},
     {"unknown_vertex_keyword", fixture_file("unknown-vertex-keyword.obj"), Outcome::failure,
      {false, "moxFirstPass(): Unknown token \"vp\"."}, nullptr},

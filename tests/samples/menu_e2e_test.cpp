@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 using samples::screen_background;
 using samples::view_size;
@@ -34,7 +35,7 @@ TEST(SampleModelsOnScreen, EachMenuChoiceFillsTheScreenView)
         int left = view_size, right = -1, top = view_size, bottom = -1, pixels = 0;
         for (int y = 0; y < view_size; ++y)
             for (int x = 0; x < view_size; ++x)
-                if (!(view.at(x, y) == screen_background)) {
+                if (!samples::in_menu_corner(x, y) && !(view.at(x, y) == screen_background)) {
                     ++pixels;
                     left = std::min(left, x), right = std::max(right, x);
                     top = std::min(top, y), bottom = std::max(bottom, y);
@@ -46,6 +47,10 @@ TEST(SampleModelsOnScreen, EachMenuChoiceFillsTheScreenView)
         EXPECT_NEAR((left + right) / 2.0, view_size / 2.0, view_size / 8.0) << label;
         EXPECT_NEAR((top + bottom) / 2.0, view_size / 2.0, view_size / 8.0) << label;
         EXPECT_TRUE(e2e::running(program)) << label;
+        if (HasFailure()) {
+            view.save_ppm(std::string("/tmp/orbilux-menu-") + label + ".ppm");
+            before.save_ppm(std::string("/tmp/orbilux-menu-") + label + "-before.ppm");
+        }
     }
     EXPECT_EQ(e2e::read_file(program.out_path), "");
     EXPECT_EQ(e2e::read_file(program.err_path), "");

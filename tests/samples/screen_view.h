@@ -12,9 +12,14 @@ constexpr int screen_x = e2e::toplevel_x + 306, screen_y = e2e::toplevel_y + 25;
 constexpr e2e::Rgb screen_background{51, 51, 51};
 
 e2e::Image grab_screen_view();
+// Whether a view pixel lies in the corner the model menu covers when it opens
+// (those pixels may show the menu until the program redraws).
+bool in_menu_corner(int x, int y);
+
 // Opens the model menu at the view's lower-right corner (so the menu never
 // covers the view), clicks model `index` (0: the first model of the table)
-// and waits until the view has changed from `before` and then held still for several reads.
+// and waits until the view (outside the menu's corner) has changed from
+// `before` and then held still for several reads.
 // False when the menu never opened or the view never changed.
 bool choose_model(int index, const e2e::Image& before, e2e::Image& after);
 
