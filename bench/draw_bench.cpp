@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "model/mox.h"
+#include "views/screen_view.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -40,22 +41,9 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
-// The screen view's state: viewport, 60 degree perspective, eye at (0, 0, 2),
-// depth test and the default light.
-void set_view_state()
-{
-    glViewport(0, 0, 256, 256);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60.0, 1.0, 0.5, 8.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(0, 0, 2, 0, 0, 0, 0, 1, 0);
-    glClearColor(0.2f, 0.2f, 0.2f, 0.0f);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-}
+// The screen view's own state: viewport, camera, the reset argument
+// transform, depth test and light, as the program sets them.
+void set_view_state() { on_screen_reshape(256, 256); }
 
 void frame(const std::function<void()>& draw)
 {

@@ -3,6 +3,7 @@
 // every window, and follow each change of model.
 #include "app/commands.h"
 #include "model/mox.h"
+#include "views/screen_view.h"
 #include "tests/e2e/harness.h"
 
 #include <GL/freeglut.h>
@@ -64,21 +65,9 @@ std::string write_dense_model(const std::string& directory)
     return obj;
 }
 
-// The screen view's camera and light.
-void set_view_state()
-{
-    glViewport(0, 0, size, size);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60.0, 1.0, 0.5, 8.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(0, 0, 2, 0, 0, 0, 0, 1, 0);
-    glClearColor(0.2f, 0.2f, 0.2f, 0.0f);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-}
+// The screen view's own state: viewport, camera, the reset argument
+// transform, depth test and light, as the program sets them.
+void set_view_state() { on_screen_reshape(size, size); }
 
 // Pixels and the state a draw leaves behind: colour tracking, the current
 // normal and colour, and the front and back material.
