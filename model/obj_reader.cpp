@@ -35,6 +35,9 @@ struct FillState {
     std::string_view word;  // the statement's keyword
     std::string spill;      // holds a token that crossed the end of the buffer
     std::string text;
+    // Material name to its lowest index, so usemtl finds what moxFindMaterial
+    // would in constant time; names it lacks still go to moxFindMaterial.
+    std::unordered_map<std::string, uint32_t> material_by_name;
 };
 
 bool gives_texcoord(FaceSyntax syntax)
@@ -521,7 +524,9 @@ void fill_group(MoxScanner* file, const MoxGroupIndex* index, FillState* state)
 void fill_material(MoxModel* model, MoxScanner* file, FillState* state)
 {
     moxScanName(file, &state->text);
-    state->material = moxFindMaterial(model, state->text.c_str());
+    auto found = state->material_by_name.find(state->text.c_str());
+    state->material = found != state->material_by_name.end() ? found->second
+                                                             : moxFindMaterial(model, state->text.c_str());
     state->group->material_index = state->material;
 }
 
@@ -583,6 +588,8 @@ void moxFillPass(MoxModel* model, MoxScanner* file, const MoxGroupIndex* index)
 {
     FillState state;
     state.group = index->by_name.at("default");
+    for (uint32_t i = 0; i < model->material_count; ++i)
+        state.material_by_name.emplace(model->materials[i].name.c_str(), i);  // keeps the first of duplicates
     for (;;) {
         state.word = moxScanWord(file, &state.spill);
         if (state.word.empty())

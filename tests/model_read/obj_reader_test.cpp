@@ -201,6 +201,25 @@ TEST_F(ObjReader, UsemtlNamesAreTheSecondWordOrTheOnlyOne)
     }
 }
 
+TEST_F(ObjReader, UsemtlFindsTheLowestIndexOfAName)
+{
+    write("dup.mtl", "newmtl red\nKd 1 0 0\nnewmtl blue\nnewmtl red\nKd 0 1 0\n");
+    ReadResult r = read_captured(write("dup.obj", "mtllib dup.mtl\nv 0 0 0\n"
+                                                  "g a\nusemtl red\ng b\nusemtl blue\ng c\nusemtl default\n"
+                                                  "g d\nusemtl Red\n"));
+    ASSERT_TRUE(r.model);
+    EXPECT_EQ(r.out, "moxFindMaterial():  can't find material \"Red\".\n");
+    const struct {
+        const char* group;
+        uint32_t material;
+    } expected[] = {{" a", 1}, {" b", 2}, {" c", 0}, {" d", 0}};
+    for (const auto& e : expected) {
+        const MoxGroup* g = moxLookupGroup(r.model.get(), e.group);
+        ASSERT_TRUE(g) << e.group;
+        EXPECT_EQ(g->material_index, e.material) << e.group;
+    }
+}
+
 TEST_F(ObjReader, FatalConditionsPrintOneLineAndFail)
 {
     struct Case {
