@@ -10,6 +10,7 @@
 #include "bench/draw_bench.h"
 #include "bench/gen.h"
 #include "bench/others.h"
+#include "bench/timing.h"
 #include "model/mox.h"
 
 #include <algorithm>
@@ -41,20 +42,6 @@ void say(const char* format, ...)
     std::fputs(line, stdout);
     std::fflush(stdout);
     report += line;
-}
-
-double now_ms()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
 // Times every way once per round, rounds after one untimed warm-up round

@@ -2,6 +2,7 @@
 // view's camera, swaps and waits for the renderer to finish, so the time is
 // what a user waits for on each drag event.
 #include "bench/draw_bench.h"
+#include "bench/timing.h"
 
 #include "app/commands.h"
 #include "model/mox.h"
@@ -26,20 +27,6 @@ namespace {
 
 pid_t xvfb_pid = -1;
 int window = 0;
-
-double now_ms()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
 
 // The screen view's own state: viewport, camera, the reset argument
 // transform, depth test and light, as the program sets them.
