@@ -310,7 +310,11 @@ static void ensure_run(MoxScanner* s)
     }
 }
 
-int moxScanFloat(MoxScanner* s, float* value)
+// Scans one number with parse, after skipping white space. When the number
+// may run on past the bytes at hand (runs_on), the whole run is brought into
+// the buffer and parsed again. A failed scan leaves *value unchanged.
+template <typename T, typename Parse, typename RunsOn>
+static int scan_number(MoxScanner* s, T* value, Parse parse, RunsOn runs_on)
 {
     if (!skip_space(s))
         return -1;
@@ -318,13 +322,13 @@ int moxScanFloat(MoxScanner* s, float* value)
         more(s);
     const char* p = s->buffer.data() + s->pos;
     const char* e = s->buffer.data() + s->end;
-    float v = 0.0f;
-    const char* q = moxParseFloat(p, e, &v);
-    if (!s->eof && (size_t(e - q) < number_slack || (q < e && *q == '('))) {
+    T v = 0;
+    const char* q = parse(p, e, &v);
+    if (!s->eof && runs_on(q, e)) {
         ensure_run(s);
         p = s->buffer.data() + s->pos;
         e = s->buffer.data() + s->end;
-        q = moxParseFloat(p, e, &v);
+        q = parse(p, e, &v);
     }
     if (q == p)
         return 0;
@@ -333,27 +337,17 @@ int moxScanFloat(MoxScanner* s, float* value)
     return 1;
 }
 
+int moxScanFloat(MoxScanner* s, float* value)
+{
+    // Digits may follow within the slack, and "nan(" takes a parenthesised tail.
+    return scan_number(s, value, moxParseFloat, [](const char* q, const char* e) {
+        return size_t(e - q) < number_slack || (q < e && *q == '(');
+    });
+}
+
 int moxScanInt(MoxScanner* s, int64_t* value)
 {
-    if (!skip_space(s))
-        return -1;
-    if (s->end - s->pos < number_lookahead && !s->eof)
-        more(s);
-    const char* p = s->buffer.data() + s->pos;
-    const char* e = s->buffer.data() + s->end;
-    int64_t v = 0;
-    const char* q = moxParseInt(p, e, &v);
-    if (!s->eof && e - q < 2) {
-        ensure_run(s);
-        p = s->buffer.data() + s->pos;
-        e = s->buffer.data() + s->end;
-        q = moxParseInt(p, e, &v);
-    }
-    if (q == p)
-        return 0;
-    *value = v;
-    s->pos += size_t(q - p);
-    return 1;
+    return scan_number(s, value, moxParseInt, [](const char* q, const char* e) { return e - q < 2; });
 }
 
 bool moxScanChar(MoxScanner* s, char c)
