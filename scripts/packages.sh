@@ -144,8 +144,9 @@ probe_library() {
 probe_requirement() {
     case "$1" in
         cc) command -v "${CC:-cc}" >/dev/null ;;
+        # -std=c++20 accepted and beyond C++17 (GCC 10 calls C++20 201709L).
         cxx) command -v "${CXX:-c++}" >/dev/null &&
-                 probe_link "${CXX:-c++}" <<<$'#include <version>\n#if __cplusplus < 202002L\n#error\n#endif\nint main() {}' ;;
+                 probe_link "${CXX:-c++}" <<<$'#include <version>\n#if __cplusplus <= 201703L\n#error\n#endif\nint main() {}' ;;
         make) command -v make >/dev/null ;;
         cmake)
             local version
