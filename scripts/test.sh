@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing (or, without apt-get, checks that nothing is),
-# builds Orbilux with its tests and runs every test:
-# unit tests and end-to-end tests (each test process starts its own Xvfb);
-# then the unit tests and the long session again with the sanitizers, and a
-# minute of fuzzing for each model reader. Fails on the first failing stage.
+# builds Orbilux with its tests and runs every test: unit tests and
+# end-to-end tests (each test process starts its own Xvfb); then the unit
+# tests and the long session again with the sanitizers, and a minute of
+# fuzzing for each model reader. Fails on the first failing stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
