@@ -1,12 +1,12 @@
 #include "tests/lessons/session.h"
 
-#include "app/layout.h"
 #include "args/cells.h"
+#include "windows/grid.h"
 
 #include <png.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace lessons {
