@@ -26,3 +26,6 @@ BUILD_PACKAGES=(g++ make cmake pkg-config freeglut3-dev libglu1-mesa-dev libgl-d
 TEST_PACKAGES=(libgtest-dev xvfb xauth libxtst-dev clang libclang-rt-dev)
 # What making the Debian package needs besides the build packages: dpkg-shlibdeps.
 PACKAGE_PACKAGES=(dpkg-dev)
+# What the package's install test needs besides: a fresh Debian root, and the
+# checkers of the menu entry, the metadata, the package and the manual pages.
+INSTALL_TEST_PACKAGES=(debootstrap desktop-file-utils appstream lintian man-db)
