@@ -4,7 +4,7 @@
 
 #include "tests/e2e/harness.h"
 
-#include "app/text.h"
+#include "text/text.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
