@@ -5,14 +5,16 @@
 # /var/cache/orbilux-test by default), and there, as a normal user in their
 # home folder: starts orbilux under Xvfb and compares both views, and a
 # model chosen from the real menu, with this build tree's program
-# (installed-check); runs moxinfo on an installed model; renders both
-# manual pages; checks the menu entry and ORBILUX_DIR; then removes the
-# package and checks that nothing of it stays.
+# (installed-check), also with ORBILUX_DIR naming a folder of their own;
+# checks the launcher's failures; runs moxinfo on an installed model;
+# renders both manual pages; checks the menu entry and the metadata; then
+# removes the package and checks that nothing of it stays. Last, the same
+# program check on a cmake --install into a prefix of its own.
 #
 # Making a root needs root (or sudo without a password), debootstrap and
 # Debian's archive. Where that cannot be had, or with --prefix, the package
 # is unpacked into a throwaway prefix instead and the same checks run on it
-# from /, the removal being the removal of that prefix.
+# from a throwaway home folder, the removal being the removal of that prefix.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source_dir="$PWD"
@@ -108,8 +110,12 @@ if [ "$mode" = root ]; then
     $as_root cp /etc/resolv.conf "$root/etc/resolv.conf"
     $as_root chroot "$root" useradd -m -K UID_MAX=65000 -u "$user_id" -s /bin/sh student
     in_root() { $as_root chroot "$root" "$@"; }
-    # As the student, in their home folder.
-    as_student() { $as_root chroot --userspec="$user_id:$user_id" "$root" /bin/sh -c 'cd /home/student && HOME=/home/student exec "$@"' sh "$@"; }
+    # A command as the student in their home folder; what they name is
+    # found in their PATH.
+    user=(chroot --userspec="$user_id:$user_id" "$root"
+          /bin/sh -c 'cd /home/student && HOME=/home/student PATH=/usr/bin:/bin exec "$@"' sh)
+    # sudo keeps DISPLAY only when asked to.
+    [ -n "$as_root" ] && user=("$as_root" --preserve-env=DISPLAY "${user[@]}")
     listing() {  # every path of the root outside what apt, logs and the kernel keep changing
         in_root find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /tmp -o -path /run -o -path /home \
             -o -path /var/cache -o -path /var/log -o -path /var/lib/apt -o -path /var/lib/dpkg -o -path /var/tmp \
@@ -127,61 +133,71 @@ if [ "$mode" = root ]; then
     }
     check "dpkg knows the package as installed" test "$(in_root dpkg-query -W -f='${Status}' orbilux)" = "install ok installed"
     in_root dpkg -L orbilux >"$work/files"
-    bin=/usr/bin
+    installed=/usr
     share="$root/usr/share"
-    prefix_share=/usr/share
-    launch=(chroot --userspec="$user_id:$user_id" "$root" /bin/sh -c 'cd /home/student && HOME=/home/student exec orbilux')
-    [ -n "$as_root" ] && launch=("$as_root" "${launch[@]}")
-    run_user=as_student
 else
     echo "-- unpacking $deb_name into a throwaway prefix"
     prefix="$work/prefix"
     dpkg-deb -x "$deb" "$prefix"
-    bin="$prefix/usr/bin"
-    share="$prefix/usr/share"
-    prefix_share="$share"
-    launch=("$bin/orbilux")
-    in_prefix() { (cd / && "$@"); }
-    run_user=in_prefix
+    installed="$prefix/usr"
+    share="$installed/share"
+    mkdir "$work/home"
+    user=(/bin/sh -c 'cd "$HOME" && exec "$@"' sh)
+    export HOME="$work/home" PATH="$installed/bin:$PATH"
 fi
+run_user() { "${user[@]}" "$@"; }
 
-echo "-- the program as a user starts it, from a folder that is not the project"
-check "installed-check: both views, the menu, Esc" build/installed-check / "${launch[@]}"
+echo "-- the program as a user starts it, from their home folder"
+check "installed-check: both views, the menu, Esc" build/installed-check / "${user[@]}" orbilux
+# A folder of the user's own, named relative to where they start orbilux.
+run_user cp -r "$installed/share/orbilux" models
+check "installed-check with ORBILUX_DIR=models, a copy of the sample models" \
+    build/installed-check / "${user[@]}" env ORBILUX_DIR=models orbilux
+
+echo "-- the launcher's own failures, and arguments passed on to the toolkit"
+# ORBILUX_DIR value | arguments | status | a line of standard error
+launcher_cases=(
+    "||1|orbilux: ORBILUX_DIR is set but empty; unset it to use the sample models."
+    "nowhere||1|orbilux: ORBILUX_DIR \"nowhere\" is not a folder."
+    ".||1|orbilux: ORBILUX_DIR \".\" holds no data folder."
+    "-|-display :4077|1|failed to open display ':4077'"
+)
+for case in "${launcher_cases[@]}"; do
+    IFS='|' read -r dir args want_status want_line <<<"$case"
+    if [ "$dir" = - ]; then
+        run_user env -u DISPLAY orbilux $args >"$work/case.out" 2>"$work/case.err" && status=0 || status=$?
+    else
+        run_user env ORBILUX_DIR="$dir" orbilux $args >"$work/case.out" 2>"$work/case.err" && status=0 || status=$?
+    fi
+    check "orbilux $args with ORBILUX_DIR '$dir': status $want_status and the line \"$want_line\"" \
+        test "$status" -eq "$want_status" -a "$(wc -l <"$work/case.err")" -eq 1 -a ! -s "$work/case.out"
+    check "  (its line: $(head -c 200 "$work/case.err"))" grep -qF -- "$want_line" "$work/case.err"
+done
 
 echo "-- moxinfo on an installed model"
-$run_user "$bin/moxinfo" "$prefix_share/orbilux/data/porsche.obj" >"$work/moxinfo.out" 2>"$work/moxinfo.err" || true
+run_user moxinfo "$installed/share/orbilux/data/porsche.obj" >"$work/moxinfo.out" 2>"$work/moxinfo.err" || true
 check "moxinfo prints what the build tree's moxinfo prints" cmp -s "$work/moxinfo.out" "$expected_moxinfo"
 check "moxinfo prints no diagnostic" test ! -s "$work/moxinfo.err"
 
 echo "-- manual pages"
 for page in orbilux moxinfo; do
-    if [ "$mode" = root ]; then
-        $run_user env MANWIDTH=80 man --warnings "$page" >"$work/$page.man" 2>"$work/$page.manerr" || true
-    else
-        $run_user env MANWIDTH=80 man --warnings -l "$share/man/man1/$page.1.gz" >"$work/$page.man" 2>"$work/$page.manerr" || true
-    fi
+    run_user env MANWIDTH=80 man --warnings "$page" >"$work/$page.man" 2>"$work/$page.manerr" || true
     upper="$(echo "$page" | tr a-z A-Z)"
     check "man $page renders" grep -q "^$upper(1) .* $upper(1)\$" "$work/$page.man"
     check "man $page warns of nothing" test ! -s "$work/$page.manerr"
 done
-check "man orbilux documents ORBILUX_DIR" grep -q 'ORBILUX_DIR' "$work/orbilux.man"
+check "man orbilux tells of ORBILUX_DIR" grep -q 'ORBILUX_DIR' "$work/orbilux.man"
 
-echo "-- menu entry and icon"
+echo "-- menu entry, icon and metadata"
 desktop="$(ls "$share"/applications/*.desktop)"
 check "the installed menu entry validates" desktop-file-validate "$desktop"
 check "the menu entry starts orbilux" grep -qx 'Exec=orbilux' "$desktop"
 check "the menu entry's icon is in the hicolor theme" test -s "$share/icons/hicolor/256x256/apps/orbilux.png"
 check "the metadata validates" appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml
 
-echo "-- ORBILUX_DIR naming no folder with data/"
-if [ "$mode" = root ]; then
-    $as_root chroot --userspec="$user_id:$user_id" "$root" /bin/sh -c \
-        'cd /home/student && HOME=/home/student ORBILUX_DIR=/home/student exec orbilux' >"$work/dir.out" 2>"$work/dir.err" && status=0 || status=$?
-else
-    (cd / && ORBILUX_DIR="$work" "$bin/orbilux") >"$work/dir.out" 2>"$work/dir.err" && status=0 || status=$?
-fi
-check "the launcher ends with status 1" test "$status" -eq 1
-check "the launcher prints one line about the folder" test "$(grep -c 'holds no data folder' "$work/dir.err")" -eq 1 -a ! -s "$work/dir.out"
+echo "-- cmake --install into another prefix"
+cmake --install build --prefix "$work/cmake-prefix" >/dev/null
+check "installed-check on PREFIX/bin/orbilux, started from /" build/installed-check / "$work/cmake-prefix/bin/orbilux"
 
 echo "-- removing the package"
 if [ "$mode" = root ]; then
