@@ -24,3 +24,8 @@ BUILD_PACKAGES=(g++ make cmake pkg-config freeglut3-dev libglu1-mesa-dev libgl-d
 # What the tests need besides: GoogleTest, the X server, XTest, libpng (the
 # lesson guide's pictures), clang's sanitizer and fuzzer runtimes.
 TEST_PACKAGES=(libgtest-dev xvfb xauth libxtst-dev libpng-dev clang libclang-rt-dev)
+# What making the Debian package needs besides the build packages: dpkg-shlibdeps.
+PACKAGE_PACKAGES=(dpkg-dev)
+# What the package's install test needs besides: a fresh Debian root, and the
+# checkers of the menu entry, the metadata, the package and the manual pages.
+INSTALL_TEST_PACKAGES=(debootstrap desktop-file-utils appstream lintian man-db)
