@@ -356,7 +356,17 @@ XWindow find_window(const char* name)
 bool start_orbilux(Program& program, const std::string& workdir, bool wait_for_window,
                    const std::function<void()>& in_child)
 {
+    return start_command(program, {ORBILUX_PROGRAM}, workdir, wait_for_window, in_child);
+}
+
+bool start_command(Program& program, const std::vector<std::string>& command, const std::string& workdir,
+                   bool wait_for_window, const std::function<void()>& in_child)
+{
     display();
+    std::vector<char*> args;
+    for (const std::string& arg : command)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
     char out_template[] = "/tmp/orbilux-e2e-out-XXXXXX";
     char err_template[] = "/tmp/orbilux-e2e-err-XXXXXX";
     int out_fd = mkstemp(out_template);
@@ -373,7 +383,7 @@ bool start_orbilux(Program& program, const std::string& workdir, bool wait_for_w
             _exit(126);
         if (in_child)
             in_child();
-        execl(ORBILUX_PROGRAM, ORBILUX_PROGRAM, static_cast<char*>(nullptr));
+        execvp(args[0], args.data());
         _exit(127);
     }
     close(out_fd);

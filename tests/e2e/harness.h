@@ -77,6 +77,10 @@ struct Program {
 // both streams elsewhere).
 bool start_orbilux(Program& program, const std::string& workdir = ORBILUX_SOURCE_DIR,
                    bool wait_for_window = true, const std::function<void()>& in_child = {});
+// The same for another command that starts the program (an installed one,
+// for instance), looked up in PATH like a shell does.
+bool start_command(Program& program, const std::vector<std::string>& command, const std::string& workdir,
+                   bool wait_for_window = true, const std::function<void()>& in_child = {});
 
 // Waits for the process to end; true when it ended within the timeout
 // (program.status then holds its exit status, or 128 + signal).
