@@ -1,5 +1,7 @@
 // End-to-end harness: private Xvfb, the program under test, XTest input,
 // pixels read back from the root window.
+#include <gtest/gtest.h>  // before Xlib, whose macros (None, Bool) it must not see
+
 #include <X11/Xlib.h>
 
 #include "tests/e2e/harness.h"
@@ -8,6 +10,7 @@
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
+#include <GL/glx.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -19,6 +22,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -43,6 +47,29 @@ void stop_server()
         waitpid(server_pid, nullptr, 0);
         server_pid = -1;
     }
+}
+
+// X errors. A window of another client (a menu, the program's windows) can
+// close between the moment the harness lists it and a request about it:
+// BadWindow or BadDrawable on such a window only means it is gone, and the
+// request's own result says it failed. Any other error, or one on a window
+// of the harness's own, fails the running test with what the request was.
+std::set<Window> own_windows;  // made by this process: its GLUT windows, the refresh cover
+
+int on_x_error(Display* d, XErrorEvent* e)
+{
+    if ((e->error_code == BadWindow || e->error_code == BadDrawable) && own_windows.count(e->resourceid) == 0)
+        return 0;
+    char error[128] = "", request[128] = "";
+    XGetErrorText(d, e->error_code, error, sizeof error);
+    const std::string code = std::to_string(e->request_code);
+    XGetErrorDatabaseText(d, "XRequest", code.c_str(), code.c_str(), request, sizeof request);
+    char resource[32];
+    std::snprintf(resource, sizeof resource, "0x%lx", e->resourceid);
+    ADD_FAILURE() << "X error " << error << " from request " << request << " (minor " << int(e->minor_code)
+                  << ") on resource " << resource
+                  << (own_windows.count(e->resourceid) ? ", a window of the test's own" : "");
+    return 0;
 }
 
 void fail_hard(const char* what)
@@ -91,6 +118,7 @@ void start_server()
     }
     if (!server_display)
         fail_hard("cannot open the private display");
+    XSetErrorHandler(on_x_error);
     int event_base, error_base, major, minor;
     if (!XTestQueryExtension(server_display, &event_base, &error_base, &major, &minor))
         fail_hard("the X server lacks XTest");
@@ -142,6 +170,7 @@ int install_glut()
         char* argv[] = {arg0, nullptr};
         glutInit(&argc, argv);
         glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+        XSetErrorHandler(on_x_error);  // the toolkit's connection reports to the same handler
         done = true;
     }
     return 0;
@@ -324,13 +353,14 @@ XWindow find_window(const char* name)
     return found.empty() ? 0 : found.back();
 }
 
-bool start_orbilux(Program& program, const std::string& workdir, bool wait_for_window)
+bool start_orbilux(Program& program, const std::string& workdir, bool wait_for_window,
+                   const std::function<void()>& in_child)
 {
-    return start_command(program, {ORBILUX_PROGRAM}, workdir, wait_for_window);
+    return start_command(program, {ORBILUX_PROGRAM}, workdir, wait_for_window, in_child);
 }
 
 bool start_command(Program& program, const std::vector<std::string>& command, const std::string& workdir,
-                   bool wait_for_window)
+                   bool wait_for_window, const std::function<void()>& in_child)
 {
     display();
     std::vector<char*> args;
@@ -351,6 +381,8 @@ bool start_command(Program& program, const std::vector<std::string>& command, co
         dup2(err_fd, 2);
         if (chdir(workdir.c_str()) != 0)
             _exit(126);
+        if (in_child)
+            in_child();
         execvp(args[0], args.data());
         _exit(127);
     }
@@ -400,7 +432,8 @@ bool choose_menu_entry(int x, int y, int index, int count)
         if (!XGetWindowAttributes(display(), menu, &a))
             return false;
         int rx, ry;
-        XTranslateCoordinates(display(), menu, root(), 0, 0, &rx, &ry, &child);
+        if (!XTranslateCoordinates(display(), menu, root(), 0, 0, &rx, &ry, &child))
+            return false;
         if (rx == mx && ry == my && static_cast<unsigned>(a.width) == mw && static_cast<unsigned>(a.height) == mh)
             ++stable;
         else
@@ -428,6 +461,7 @@ int make_gl_window(int width, int height)
     next_y = (next_y + 40) % 400;
     glutInitWindowSize(width, height);
     int window = glutCreateWindow("e2e reference");
+    own_windows.insert(glXGetCurrentDrawable());
     gl_window_shown = false;
     glutDisplayFunc(on_gl_window_display);
     wait_until([] {
@@ -480,9 +514,11 @@ void refresh_screen()
     Window cover = XCreateWindow(d, root(), 0, 0, DisplayWidth(d, 0), DisplayHeight(d, 0), 0,
                                  CopyFromParent, InputOutput, CopyFromParent,
                                  CWOverrideRedirect | CWBackPixmap, &attributes);
+    own_windows.insert(cover);
     XMapWindow(d, cover);
     XDestroyWindow(d, cover);
     sync();
+    own_windows.erase(cover);
 }
 
 bool same_pixels(const Image& screen, int sx, int sy, const Image& ref, int rx, int ry, int w, int h)

@@ -72,12 +72,15 @@ struct Program {
 // Starts build/orbilux in workdir (the project root unless given), with the
 // private display, and waits until its top-level window is mapped and drawn.
 // Returns false (and leaves it running) if the window never shows.
+// in_child, if given, runs in the child just before the program is started,
+// with standard output and error already in place (to set a limit, or send
+// both streams elsewhere).
 bool start_orbilux(Program& program, const std::string& workdir = ORBILUX_SOURCE_DIR,
-                   bool wait_for_window = true);
+                   bool wait_for_window = true, const std::function<void()>& in_child = {});
 // The same for another command that starts the program (an installed one,
 // for instance), looked up in PATH like a shell does.
 bool start_command(Program& program, const std::vector<std::string>& command, const std::string& workdir,
-                   bool wait_for_window = true);
+                   bool wait_for_window = true, const std::function<void()>& in_child = {});
 
 // Waits for the process to end; true when it ended within the timeout
 // (program.status then holds its exit status, or 128 + signal).

@@ -109,9 +109,20 @@ TEST(ShellEndToEnd, TinyWindowNeitherCrashesNorLosesTheGrid)
 {
     e2e::Program program;
     ASSERT_TRUE(e2e::start_orbilux(program));
+    // At 40 and 76 pixels the views are 1 pixel each at (25, 25), (51, 25)
+    // and (25, 51): the points (30, 30) and (size - 2, size - 2) are margin.
+    // Before the resize they lie inside the world view (587) or outside the
+    // window (1), so they turn grey only once the program has laid out and
+    // drawn the grid at the new size. At 1 pixel nothing else shows; the
+    // next size proves the program went through it.
     for (int size : {40, 1, 76}) {
         e2e::resize_toplevel(size, size);
-        EXPECT_TRUE(e2e::wait_until([] { return e2e::pixel(sx(0), sy(0)) == grey; }));
+        if (size > 1) {
+            EXPECT_TRUE(e2e::wait_until([size] {
+                return e2e::pixel(sx(0), sy(0)) == grey && e2e::pixel(sx(30), sy(30)) == grey &&
+                       e2e::pixel(sx(size - 2), sy(size - 2)) == grey;
+            })) << size;
+        }
         EXPECT_TRUE(e2e::running(program)) << size;
     }
     e2e::resize_toplevel(587, 587);

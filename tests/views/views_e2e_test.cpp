@@ -132,14 +132,19 @@ void start_with_square(e2e::Program& program, const Workdir& dir)
     })) << "the default model never showed";
 }
 
-// Waits until the view's image differs from before, and returns the new one.
+// Waits until the view's image differs from before and has held still for a
+// few reads (so it shows the last of the input, not a step of a drag), and
+// returns it. A view that never settles on a new picture fails the test.
 Image wait_for_change(Image (*grab)(), const Image& before)
 {
-    Image now = grab();
-    e2e::wait_until([&] {
+    Image now = grab(), last = now;
+    int still = 0;
+    EXPECT_TRUE(e2e::wait_until([&] {
         now = grab();
-        return !same_image(now, before);
-    });
+        still = !same_image(now, before) && same_image(now, last) ? still + 1 : 0;
+        last = now;
+        return still >= 3;
+    })) << "the view never settled on a new picture";
     return now;
 }
 
@@ -430,9 +435,11 @@ TEST(ViewsEndToEnd, SampleModelsShowAndEachMenuEntryLoadsOne)
     e2e::Program program;
     ASSERT_TRUE(e2e::start_orbilux(program));  // the project root, with its data/
     // The default model stands in the middle of the screen view.
+    // (An undrawn view has no background colour at all: its corner must show it.)
     ASSERT_TRUE(e2e::wait_until([] {
         const Image middle = e2e::grab(screen_x + 64, screen_y + 64, 128, 128);
-        return middle.count(screen_background) < middle.width * middle.height / 2;
+        return e2e::pixel(screen_x + 2, screen_y + 2) == screen_background &&
+               middle.count(screen_background) < middle.width * middle.height / 2;
     })) << "no model in the screen view";
 
     // In the world view the model is what "Toggle model" takes away. The
