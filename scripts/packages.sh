@@ -24,3 +24,5 @@ BUILD_PACKAGES=(g++ make cmake pkg-config freeglut3-dev libglu1-mesa-dev libgl-d
 # What the tests need besides: GoogleTest, the X server, XTest, clang's
 # sanitizer and fuzzer runtimes.
 TEST_PACKAGES=(libgtest-dev xvfb xauth libxtst-dev clang libclang-rt-dev)
+# The desktop stage of the tests: a window manager and a compositor.
+DESKTOP_PACKAGES=(openbox picom)

@@ -333,6 +333,17 @@ Image grab(int x, int y, int width, int height)
     XImage* shot = XGetImage(display(), root(), x, y, width, height, AllPlanes, ZPixmap);
     if (!shot)
         return image;
+    // The usual 24-bit screen, 32 bits a pixel: read the pixels in place.
+    if (shot->bits_per_pixel == 32 && shot->byte_order == LSBFirst && shot->red_mask == 0xff0000 &&
+        shot->green_mask == 0xff00 && shot->blue_mask == 0xff) {
+        for (int row = 0; row < height; ++row) {
+            const auto* line = reinterpret_cast<const uint8_t*>(shot->data + static_cast<size_t>(row) * shot->bytes_per_line);
+            for (int col = 0; col < width; ++col)
+                image.pixels[static_cast<size_t>(row) * width + col] = Rgb{line[4 * col + 2], line[4 * col + 1], line[4 * col]};
+        }
+        XDestroyImage(shot);
+        return image;
+    }
     for (int row = 0; row < height; ++row) {
         for (int col = 0; col < width; ++col) {
             unsigned long p = XGetPixel(shot, col, row);
@@ -451,11 +462,42 @@ std::string read_file(const std::string& path)
     return text.str();
 }
 
+namespace {
+
+// While the harness walks the window tree, a window of another client (the
+// program's, a menu, a manager's frame) can close between its listing and a
+// request about it: that window is only gone, and the request's own result
+// says so.
+int ignore_gone_window(Display*, XErrorEvent* e)
+{
+    if (e->error_code == BadWindow || e->error_code == BadDrawable)
+        return 0;
+    std::fprintf(stderr, "e2e harness: X error %d from request %d\n", e->error_code, e->request_code);
+    std::exit(2);
+}
+
+// Brackets requests about windows that may be gone.
+XErrorHandler begin_gone_windows()
+{
+    XSync(display(), False);
+    return XSetErrorHandler(ignore_gone_window);
+}
+
+void end_gone_windows(XErrorHandler before)
+{
+    XSync(display(), False);
+    XSetErrorHandler(before);
+}
+
+}  // namespace
+
 XWindow find_window(const char* name)
 {
+    const XErrorHandler before = begin_gone_windows();
     std::vector<Window> found = toplevels_named(name);
     if (found.empty())
         collect_named(root(), name, 3, found);
+    end_gone_windows(before);
     return found.empty() ? 0 : found.back();
 }
 
@@ -473,8 +515,11 @@ ScreenRect locate_toplevel()
     const Window w = find_window("Orbilux");
     XWindowAttributes a;
     Window child;
-    if (!w || !XGetWindowAttributes(display(), w, &a) ||
-        !XTranslateCoordinates(display(), w, root(), 0, 0, &place.x, &place.y, &child))
+    const XErrorHandler before = begin_gone_windows();
+    const bool found = w && XGetWindowAttributes(display(), w, &a) &&
+                       XTranslateCoordinates(display(), w, root(), 0, 0, &place.x, &place.y, &child);
+    end_gone_windows(before);
+    if (!found)
         return ScreenRect{};
     place.width = a.width;
     place.height = a.height;
@@ -548,7 +593,7 @@ void drag_toplevel_corner(int width, int height, int steps)
     button_down(1);
     for (int i = 1; i <= steps; ++i) {
         move_pointer(x + dw * i / steps, y + dh * i / steps);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     button_up(1);
 }
@@ -581,6 +626,30 @@ void maximise_toplevel(bool maximise)
     e.xclient.data.l[2] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
     e.xclient.data.l[3] = 2;  // from a pager or tool, as wmctrl sends it
     XSendEvent(d, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    sync();
+}
+
+void close_toplevel()
+{
+    const Window w = find_window("Orbilux");
+    if (!w)
+        return;
+    Display* d = display();
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.format = 32;
+    if (under_window_manager()) {
+        e.xclient.message_type = XInternAtom(d, "_NET_CLOSE_WINDOW", False);
+        e.xclient.data.l[0] = CurrentTime;
+        e.xclient.data.l[1] = 2;  // from a pager or tool
+        XSendEvent(d, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    } else {
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, w, False, NoEventMask, &e);
+    }
     sync();
 }
 

@@ -118,6 +118,11 @@ void drag_toplevel_corner(int width, int height, int steps);
 // the window is moved to fill the screen (and put back where it was).
 void maximise_toplevel(bool maximise);
 
+// Closes the window as its frame's close button does: asks the window
+// manager (_NET_CLOSE_WINDOW), which sends WM_DELETE_WINDOW; with no window
+// manager, sends that itself.
+void close_toplevel();
+
 // Waits until the program is idle (all its threads asleep, no CPU time used
 // for several polls) while the top-level window's client area has stood
 // still on the screen, in place and pixels. Returns its place and leaves its

@@ -160,7 +160,6 @@ TEST(ResizeEndToEnd, EveryResizeEndsInThePictureAKeyPressGives)
         if (HasFailure()) {
             resized.save_ppm(std::string("/tmp/orbilux-") + r.what + "-resized.ppm");
             keyed.save_ppm(std::string("/tmp/orbilux-") + r.what + "-keyed.ppm");
-            return;
         }
     }
 }
@@ -204,4 +203,13 @@ TEST(ShellEndToEnd, EscapeInEveryWindowQuitsWithStatusZero)
         ASSERT_TRUE(e2e::wait_exit(program)) << p.window;
         EXPECT_EQ(program.status, 0) << p.window;
     }
+}
+
+TEST(ShellEndToEnd, ClosingTheWindowEndsWithStatusZero)
+{
+    e2e::Program program;
+    ASSERT_TRUE(e2e::start_orbilux(program));
+    e2e::close_toplevel();
+    ASSERT_TRUE(e2e::wait_exit(program));
+    EXPECT_EQ(program.status, 0);
 }
