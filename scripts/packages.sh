@@ -55,15 +55,23 @@ esac
 # What building and running the program needs.
 BUILD_PACKAGES=(g++ make cmake pkg-config "${GLUT_PACKAGES[@]}" libglu1-mesa-dev libgl-dev
                 libgl1-mesa-dri libx11-dev)
-# What the tests need besides: GoogleTest, the X server, XTest, clang's
-# sanitizer and fuzzer runtimes.
-TEST_PACKAGES=(libgtest-dev xvfb xauth libxtst-dev "${FUZZ_PACKAGES[@]}")
+# What the tests need besides: GoogleTest, the X server, XTest, libpng (the
+# lesson guide's pictures), clang's sanitizer and fuzzer runtimes.
+TEST_PACKAGES=(libgtest-dev xvfb xauth libxtst-dev libpng-dev "${FUZZ_PACKAGES[@]}")
+# What making the Debian package needs besides the build packages: dpkg-shlibdeps.
+PACKAGE_PACKAGES=(dpkg-dev)
+# What the package's install test needs besides: a fresh Debian root, and the
+# checkers of the menu entry, the metadata, the package and the manual pages.
+INSTALL_TEST_PACKAGES=(debootstrap desktop-file-utils appstream lintian man-db)
+# The desktop stage of the tests: a window manager and a compositor.
+DESKTOP_PACKAGES=(openbox picom)
 
 # Without apt-get: each requirement is a probe (a command found, or a small
 # program that compiles and links), what it is called in the missing line,
 # and the Fedora packages that provide it.
 BUILD_REQUIREMENTS=(cc cxx make cmake gl glu glut)
-TEST_REQUIREMENTS=(gtest x11 xtst xvfb sanitizers fuzzer)
+TEST_REQUIREMENTS=(gtest x11 xtst png xvfb sanitizers fuzzer)
+DESKTOP_REQUIREMENTS=(openbox picom)
 
 requirement_text() {
     case "$1" in
@@ -77,7 +85,10 @@ requirement_text() {
         gtest) echo "GoogleTest|gtest-devel" ;;
         x11) echo "X11 headers and library|libX11-devel" ;;
         xtst) echo "XTest headers and library|libXtst-devel" ;;
+        png) echo "libpng headers and library|libpng-devel" ;;
         xvfb) echo "Xvfb|xorg-x11-server-Xvfb" ;;
+        openbox) echo "openbox|openbox" ;;
+        picom) echo "picom|picom" ;;
         sanitizers) echo "the address and undefined-behaviour sanitizers|libasan libubsan" ;;
         fuzzer) echo "clang with libFuzzer|clang compiler-rt" ;;
     esac
@@ -160,7 +171,10 @@ probe_requirement() {
         gtest) probe_library gtest/gtest.h gtest_main gtest pthread ;;
         x11) probe_library X11/Xlib.h X11 ;;
         xtst) probe_library "X11/Xlib.h X11/extensions/XTest.h" Xtst X11 ;;
+        png) probe_library png.h png ;;
         xvfb) command -v Xvfb >/dev/null ;;
+        openbox) command -v openbox >/dev/null ;;
+        picom) command -v picom >/dev/null ;;
         sanitizers) command -v "${CXX:-c++}" >/dev/null &&
                         probe_link "${CXX:-c++}" -fsanitize=address,undefined <<<'int main() {}' ;;
         fuzzer) command -v clang++ >/dev/null && probe_link clang++ -fsanitize=fuzzer,address,undefined \
@@ -188,7 +202,7 @@ check_requirements() {
     return 1
 }
 
-# What run.sh (build) or test.sh (build test) needs: installed with apt-get
+# What run.sh (build) or test.sh (build test desktop) needs: installed with apt-get
 # where there is one, otherwise checked; ends the script when something lacks.
 ensure_requirements() {
     local kind debian=() requirements=()
@@ -196,6 +210,7 @@ ensure_requirements() {
         case "$kind" in
             build) debian+=("${BUILD_PACKAGES[@]}") requirements+=("${BUILD_REQUIREMENTS[@]}") ;;
             test) debian+=("${TEST_PACKAGES[@]}") requirements+=("${TEST_REQUIREMENTS[@]}") ;;
+            desktop) debian+=("${DESKTOP_PACKAGES[@]}") requirements+=("${DESKTOP_REQUIREMENTS[@]}") ;;
         esac
     done
     if command -v apt-get >/dev/null; then

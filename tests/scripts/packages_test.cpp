@@ -96,7 +96,7 @@ TEST_F(Packages, ProbesFindWhatIsInstalledAndNameWhatIsNot)
 {
     mirror_path({"apt-get", "Xvfb"});
     const ShellRun run = bash(". scripts/packages.sh\n"
-                         "check_requirements cc cxx cmake gl glu glut gtest x11 xtst xvfb\n");
+                         "check_requirements cc cxx cmake gl glu glut gtest x11 xtst png xvfb\n");
     EXPECT_EQ(run.output, "Missing: Xvfb (on Fedora: sudo dnf install xorg-x11-server-Xvfb)\n");
     EXPECT_EQ(run.status, 1);
 }
@@ -132,11 +132,12 @@ TEST_P(WithoutApt, GoesOnOrEndsWithOneLine)
 INSTANTIATE_TEST_SUITE_P(
     Table, WithoutApt,
     ::testing::Values(
-        WithoutAptCase{"everything_there", "build test", "", "went on\n", 0},
-        WithoutAptCase{"building_needs_no_test_tools", "build", "gtest xtst xvfb sanitizers fuzzer", "went on\n", 0},
-        WithoutAptCase{"one_line_for_all_missing", "build test", "glut gtest fuzzer",
-                       "Missing: freeglut headers and library, GoogleTest, clang with libFuzzer "
-                       "(on Fedora: sudo dnf install freeglut-devel gtest-devel clang compiler-rt)\n",
+        WithoutAptCase{"everything_there", "build test desktop", "", "went on\n", 0},
+        WithoutAptCase{"building_needs_no_test_tools", "build", "gtest xtst png xvfb openbox picom sanitizers fuzzer",
+                       "went on\n", 0},
+        WithoutAptCase{"one_line_for_all_missing", "build test desktop", "glut gtest fuzzer picom",
+                       "Missing: freeglut headers and library, GoogleTest, clang with libFuzzer, picom "
+                       "(on Fedora: sudo dnf install freeglut-devel gtest-devel clang compiler-rt picom)\n",
                        1},
         WithoutAptCase{"no_compiler", "build", "cc cxx",
                        "Missing: a C compiler, a C++20 compiler (on Fedora: sudo dnf install gcc gcc-c++)\n", 1}),
@@ -164,7 +165,7 @@ TEST_P(OnRelease, InstallsWhatIsMissingInOneCallByTheReleasesNames)
     write_file(dir / "bin/dpkg-query", "#!/bin/sh\nexit 1\n", true);
     write_file(dir / "bin/sudo", "#!/bin/sh\nexec \"$@\"\n", true);
     write_file(dir / "os-release", c.os_release);
-    const ShellRun run = bash(". scripts/packages.sh\nensure_requirements build test\n",
+    const ShellRun run = bash(". scripts/packages.sh\nensure_requirements build test desktop\n",
                          "ORBILUX_OS_RELEASE='" + (dir / "os-release").string() + "' APT_LOG='" +
                              (dir / "apt.log").string() + "'");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -180,7 +181,7 @@ TEST_P(OnRelease, InstallsWhatIsMissingInOneCallByTheReleasesNames)
     for (std::string word; words >> word;)
         packages.insert(word);
     EXPECT_TRUE(packages.count("install"));
-    for (const char* p : {"g++", "cmake", "libglu1-mesa-dev", "libgtest-dev", "xvfb", "libxtst-dev", "clang"})
+    for (const char* p : {"g++", "cmake", "libglu1-mesa-dev", "libgtest-dev", "xvfb", "libxtst-dev", "clang", "openbox"})
         EXPECT_TRUE(packages.count(p)) << p;
     for (const std::string& p : c.asked)
         EXPECT_TRUE(packages.count(p)) << p;
