@@ -124,7 +124,7 @@ TEST_P(BadModelInProgram, ReadsItOrEndsWithOneLineAndStatusOne)
     // The window comes up with the command window drawn.
     ASSERT_TRUE(e2e::wait_until([&] {
         return !e2e::running(program) ||
-               (e2e::find_window("Orbilux") != 0 && e2e::pixel(sx(5), sy(5)) == e2e::Rgb{204, 204, 204} &&
+               (e2e::locate_toplevel().width != 0 && e2e::pixel(sx(5), sy(5)) == e2e::Rgb{204, 204, 204} &&
                 e2e::pixel(sx(g.command.x + 5), sy(g.command.y + 5)) == e2e::Rgb{0, 0, 0});
     }));
     ASSERT_TRUE(e2e::running(program)) << e2e::read_file(program.out_path) << e2e::read_file(program.err_path);
