@@ -1,0 +1,40 @@
+// Work split over threads inside the model library. A call runs its tasks on
+// up to moxThreadCount() threads, the calling thread among them, and returns
+// when all are done; with one task no thread is started. An exception thrown
+// by a task (MoxFailure, std::bad_alloc, ...) is carried back and rethrown in
+// the calling thread once every task has ended.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+// Threads the library uses at most; 0 (the default) means one per core, up
+// to mox_max_threads. Benchmarks and tests set it.
+extern unsigned moxThreads;
+constexpr unsigned mox_max_threads = 32;
+
+// The number of threads a call may use now: at least 1.
+unsigned moxThreadCount();
+
+// Runs task(i) for every i in [0, count), in no particular order, on up to
+// moxThreadCount() threads. Rethrows the exception of the lowest i that threw.
+void mox_parallel_for(size_t count, const std::function<void(size_t)>& task);
+
+// Elements below which a preparation step is not split: the sample models
+// and other small models are prepared in the calling thread alone.
+constexpr size_t mox_parallel_min_elements = 65536;
+
+// How many contiguous ranges [0, count) is split into: 1 below
+// mox_parallel_min_elements per range, else up to one per thread.
+size_t mox_range_count(size_t count);
+
+// Range r of `ranges` equal parts of [0, count).
+inline size_t mox_range_begin(size_t count, size_t ranges, size_t r)
+{
+    return static_cast<size_t>(static_cast<unsigned __int128>(count) * r / ranges);
+}
+
+// Runs task(r, begin, end) for each of mox_range_count(count) ranges of
+// [0, count); gives the number of ranges.
+size_t mox_parallel_ranges(size_t count, const std::function<void(size_t, size_t, size_t)>& task);
