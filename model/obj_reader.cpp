@@ -335,6 +335,11 @@ std::string formatted(const char* format, ...)
                formatted("moxFillPass(): unexpected statement in \"%s\" line %u.\n", file->path.c_str(), line));
 }
 
+// A chunk of many reads through a buffer small enough for malloc to take
+// from and give back to its arenas, so that the threads' arenas keep no
+// megabytes once the file is read.
+constexpr size_t chunk_block = size_t{64} << 10;
+
 // Runs one pass over one chunk through a scanner of its own, in the
 // chunk's buffer when it keeps one. Whatever ends the pass early is kept in
 // the chunk, never thrown out of it.
@@ -344,7 +349,8 @@ void run_chunk(MoxChunk* chunk, const MoxScanner* file, uint32_t first_line, Pas
     try {
         MoxScanner part;
         part.buffer = std::move(chunk->buffer);
-        if (!moxScanOpenRange(&part, file, chunk->begin, chunk->end))
+        if (!moxScanOpenRange(&part, file, chunk->begin, chunk->end,
+                              chunk->keeps_buffer ? moxScanBlockSize : chunk_block))
             throw MoxFailure{1};
         part.line = first_line;
         pass(&part);

@@ -54,24 +54,24 @@ void mox_parallel_for(size_t count, const std::function<void(size_t)>& task)
             std::rethrow_exception(failure);
 }
 
+size_t moxRangeMinElements = 32768;
+
 size_t mox_range_count(size_t count)
 {
-    size_t ranges = count / mox_parallel_min_elements;
+    size_t ranges = count / (moxRangeMinElements > 0 ? moxRangeMinElements : 1);
     size_t threads = moxThreadCount();
     if (ranges > threads)
         ranges = threads;
     return ranges > 0 ? ranges : 1;
 }
 
-size_t mox_parallel_ranges(size_t count, const std::function<void(size_t, size_t, size_t)>& task)
+void mox_parallel_ranges(size_t count, size_t ranges, const std::function<void(size_t, size_t, size_t)>& task)
 {
-    const size_t ranges = mox_range_count(count);
-    if (ranges == 1) {
+    if (ranges <= 1) {
         task(0, 0, count);
-        return 1;
+        return;
     }
     mox_parallel_for(ranges, [&](size_t r) {
         task(r, mox_range_begin(count, ranges, r), mox_range_begin(count, ranges, r + 1));
     });
-    return ranges;
 }

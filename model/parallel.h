@@ -21,20 +21,21 @@ unsigned moxThreadCount();
 // moxThreadCount() threads. Rethrows the exception of the lowest i that threw.
 void mox_parallel_for(size_t count, const std::function<void(size_t)>& task);
 
-// Elements below which a preparation step is not split: the sample models
-// and other small models are prepared in the calling thread alone.
-constexpr size_t mox_parallel_min_elements = 65536;
+// Elements per range, at least, in which a preparation step is split: the
+// sample models and other small models are prepared in the calling thread
+// alone. Tests lower it to split small models.
+extern size_t moxRangeMinElements;
 
-// How many contiguous ranges [0, count) is split into: 1 below
-// mox_parallel_min_elements per range, else up to one per thread.
+// How many contiguous ranges [0, count) is split into: one per
+// moxRangeMinElements elements, at most one per thread, at least 1.
 size_t mox_range_count(size_t count);
 
-// Range r of `ranges` equal parts of [0, count).
+// Range r of `ranges` equal parts of [0, count): [begin(r), begin(r + 1)).
 inline size_t mox_range_begin(size_t count, size_t ranges, size_t r)
 {
     return static_cast<size_t>(static_cast<unsigned __int128>(count) * r / ranges);
 }
 
-// Runs task(r, begin, end) for each of mox_range_count(count) ranges of
-// [0, count); gives the number of ranges.
-size_t mox_parallel_ranges(size_t count, const std::function<void(size_t, size_t, size_t)>& task);
+// Runs task(r, begin, end) for each range r of `ranges` equal parts of
+// [0, count); one range runs in the calling thread.
+void mox_parallel_ranges(size_t count, size_t ranges, const std::function<void(size_t, size_t, size_t)>& task);

@@ -3,6 +3,7 @@
 
 #include "model/mox.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -35,9 +36,11 @@ MoxScanner::~MoxScanner()
 // A buffer for `bytes` bytes to read: a block, or less for a small range, in
 // which the read that finds its end comes back empty. A small model or
 // material library costs no block of memory.
-static void size_buffer(MoxScanner* s, uint64_t bytes)
+static void size_buffer(MoxScanner* s, uint64_t bytes, size_t block)
 {
-    size_t size = moxScanBlockSize > 0 ? moxScanBlockSize : 1;
+    size_t size = std::min(block, moxScanBlockSize);
+    if (size == 0)
+        size = 1;
     if (bytes + 1 < size)
         size = size_t(bytes) + 1;
     s->buffer.assign(size, '\0');
@@ -65,11 +68,11 @@ bool moxScanOpen(MoxScanner* s, const char* path, const char* read_failure)
     s->size = info.st_size > 0 ? uint64_t(info.st_size) : 0;
     s->begin = s->offset = 0;
     s->limit = UINT64_MAX;
-    size_buffer(s, s->size);
+    size_buffer(s, s->size, moxScanBlockSize);
     return true;
 }
 
-bool moxScanOpenRange(MoxScanner* part, const MoxScanner* file, uint64_t begin, uint64_t end)
+bool moxScanOpenRange(MoxScanner* part, const MoxScanner* file, uint64_t begin, uint64_t end, size_t block)
 {
     int fd = fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
@@ -83,7 +86,7 @@ bool moxScanOpenRange(MoxScanner* part, const MoxScanner* file, uint64_t begin, 
     part->begin = part->offset = begin;
     part->limit = end;
     const uint64_t last = end < file->size ? end : file->size;
-    size_buffer(part, last > begin ? last - begin : 0);
+    size_buffer(part, last > begin ? last - begin : 0, block);
     return true;
 }
 

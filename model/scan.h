@@ -46,10 +46,10 @@ struct MoxScanner {
 // Opens path for reading; false when it cannot be opened or is a directory.
 bool moxScanOpen(MoxScanner* scanner, const char* path, const char* read_failure);
 // Opens bytes [begin, end) of the file that `file` has open as a scanner of
-// their own, its end of file at end, its line count at 1. Reading failures
-// throw MoxFailure without a message. False when the descriptor cannot be
-// duplicated.
-bool moxScanOpenRange(MoxScanner* part, const MoxScanner* file, uint64_t begin, uint64_t end);
+// their own, its end of file at end, its line count at 1, its buffer at
+// most block bytes to start with. Reading failures throw MoxFailure without
+// a message. False when the descriptor cannot be duplicated.
+bool moxScanOpenRange(MoxScanner* part, const MoxScanner* file, uint64_t begin, uint64_t end, size_t block);
 // Back to the start of the file (of the range), line 1. Reading failures print and throw.
 void moxScanRewind(MoxScanner* scanner);
 
