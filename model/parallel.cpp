@@ -58,10 +58,14 @@ size_t moxRangeMinElements = 32768;
 
 size_t mox_range_count(size_t count)
 {
+    // Up to four ranges per thread, taken as threads come free, so that a
+    // core busy with other work holds up only its share.
+    const size_t threads = moxThreadCount();
+    if (threads == 1)
+        return 1;
     size_t ranges = count / (moxRangeMinElements > 0 ? moxRangeMinElements : 1);
-    size_t threads = moxThreadCount();
-    if (ranges > threads)
-        ranges = threads;
+    if (ranges > 4 * threads)
+        ranges = 4 * threads;
     return ranges > 0 ? ranges : 1;
 }
 

@@ -27,7 +27,8 @@ void mox_parallel_for(size_t count, const std::function<void(size_t)>& task);
 extern size_t moxRangeMinElements;
 
 // How many contiguous ranges [0, count) is split into: one per
-// moxRangeMinElements elements, at most one per thread, at least 1.
+// moxRangeMinElements elements, at most four per thread, at least 1; 1
+// when one thread is all there is.
 size_t mox_range_count(size_t count);
 
 // Range r of `ranges` equal parts of [0, count): [begin(r), begin(r + 1)).

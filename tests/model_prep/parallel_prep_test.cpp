@@ -166,9 +166,13 @@ TEST(ParallelPrepare, SmallModelsStayInOneRange)
 {
     EXPECT_EQ(mox_range_count(0), 1u);
     EXPECT_EQ(mox_range_count(moxRangeMinElements - 1), 1u);
-    Split split(4, 32768);
-    EXPECT_EQ(mox_range_count(32768 * 2), 2u);
-    EXPECT_EQ(mox_range_count(32768 * 100), 4u);
+    {
+        Split split(4, 32768);
+        EXPECT_EQ(mox_range_count(32768 * 2), 2u);
+        EXPECT_EQ(mox_range_count(32768 * 100), 16u);
+    }
+    Split one_thread(1, 1);
+    EXPECT_EQ(mox_range_count(32768 * 100), 1u);
 }
 
 // A task that throws on a thread of its own: the caller gets the exception
