@@ -19,7 +19,8 @@
 //   Command window     [s] Swap translate/rotate, [r] Reset parameters, Quit
 //
 // Run it from the project root: model paths are relative to the working directory.
-#include "app/layout.h"
+#include "app/startup.h"
+#include "windows/layout.h"
 
 #include <GL/freeglut.h>
 

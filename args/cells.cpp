@@ -2,7 +2,7 @@
 // window-free halves of the command window's mouse handling.
 #include "args/cells.h"
 
-#include "app/text.h"
+#include "text/text.h"
 
 #include <GL/gl.h>
 

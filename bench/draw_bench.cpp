@@ -4,8 +4,8 @@
 #include "bench/draw_bench.h"
 #include "bench/timing.h"
 
-#include "app/commands.h"
 #include "model/mox.h"
+#include "scene/scene.h"
 #include "views/screen_view.h"
 
 #include <GL/freeglut.h>

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -279,11 +280,6 @@ void moxScanName(MoxScanner* s, std::string* name)
     *name = name->substr(begin[w], length[w]);
 }
 
-static bool is_hex_digit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 const char* moxParseFloat(const char* p, const char* end, float* value)
 {
     const char* s = p;
@@ -299,6 +295,10 @@ const char* moxParseFloat(const char* p, const char* end, float* value)
             *value = -*value;
         return plain;
     }
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    auto is_hex_digit = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
     float v = 0.0f;
     std::from_chars_result r;
     bool hex = end - s >= 3 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') &&
@@ -311,12 +311,40 @@ const char* moxParseFloat(const char* p, const char* end, float* value)
         return p;
     if (r.ec == std::errc::result_out_of_range) {
         // Overflow and underflow come out as strtof gives them (inf, 0 or a subnormal).
-        std::string copy(p, r.ptr);
-        *value = std::strtof(copy.c_str(), nullptr);
-        return r.ptr;
+        return moxParseFloatC(p, r.ptr, value);
     }
     *value = negative ? -v : v;
     return r.ptr;
+#else
+    return moxParseFloatC(p, end, value);
+#endif
+}
+
+const char* moxParseFloatC(const char* p, const char* end, float* value)
+{
+    // strtof would skip white space and take a second sign; neither starts a number here.
+    const char* s = p;
+    if (s < end && (*s == '+' || *s == '-'))
+        ++s;
+    if (s == end || *s == '+' || *s == '-' || *s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' ||
+        *s == '\v' || *s == '\f')
+        return p;
+    // Only letters, digits and . + - ( ) _ can belong to a number (hex, inf, nan(...)).
+    const char* stop_at = s;
+    auto may_belong = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+               c == '+' || c == '-' || c == '(' || c == ')' || c == '_';
+    };
+    while (stop_at < end && may_belong(*stop_at))
+        ++stop_at;
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    std::string copy(p, stop_at);
+    char* stop = nullptr;
+    float v = strtof_l(copy.c_str(), &stop, c_locale);
+    if (stop == copy.c_str())
+        return p;
+    *value = v;
+    return p + (stop - copy.c_str());
 }
 
 // Reads until the run of non-white bytes at pos is wholly in the buffer.

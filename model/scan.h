@@ -71,6 +71,9 @@ bool moxScanChar(MoxScanner* scanner, char c);          // consumes the next byt
 // In-memory parsers over [p, end): the position after the number, or p when
 // no number starts at p.
 const char* moxParseFloat(const char* p, const char* end, float* value);
+// The same through strtof in the C locale, whatever locale the process is in;
+// moxParseFloat's conversion where the standard library has no float from_chars.
+const char* moxParseFloatC(const char* p, const char* end, float* value);
 inline const char* moxParseInt(const char* p, const char* end, int64_t* value);
 
 // How many of the eight bytes at p, first byte first, are leading ASCII

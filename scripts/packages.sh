@@ -21,6 +21,11 @@ install_missing_packages() {
 # What building and running the program needs.
 BUILD_PACKAGES=(g++ make cmake pkg-config freeglut3-dev libglu1-mesa-dev libgl-dev
                 libgl1-mesa-dri libx11-dev)
-# What the tests need besides: GoogleTest, the X server, XTest, clang's
-# sanitizer and fuzzer runtimes.
-TEST_PACKAGES=(libgtest-dev xvfb xauth libxtst-dev clang libclang-rt-dev)
+# What the tests need besides: GoogleTest, the X server, XTest, libpng (the
+# lesson guide's pictures), clang's sanitizer and fuzzer runtimes.
+TEST_PACKAGES=(libgtest-dev xvfb xauth libxtst-dev libpng-dev clang libclang-rt-dev)
+# What making the Debian package needs besides the build packages: dpkg-shlibdeps.
+PACKAGE_PACKAGES=(dpkg-dev)
+# What the package's install test needs besides: a fresh Debian root, and the
+# checkers of the menu entry, the metadata, the package and the manual pages.
+INSTALL_TEST_PACKAGES=(debootstrap desktop-file-utils appstream lintian man-db)

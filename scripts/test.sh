@@ -2,7 +2,8 @@
 # Installs what is missing, builds Orbilux with its tests and runs every test:
 # unit tests and end-to-end tests (each test process starts its own Xvfb);
 # then the unit tests and the long session again with the sanitizers, and a
-# minute of fuzzing for each model reader. Fails on the first failing stage.
+# minute of fuzzing for each model reader; then the Debian package, installed
+# into a fresh Debian root and used there. Fails on the first failing stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -65,7 +66,11 @@ for i in "${!fuzz_targets[@]}"; do
 done
 [ "$fuzz_failed" -eq 0 ]
 
-# One closing line over every stage: the tests of the three ctest runs and
-# the two fuzz targets.
+echo "== the Debian package, installed with apt-get into a fresh Debian root and used there"
+# Without root or sudo it is unpacked into a throwaway prefix instead.
+tests/package/install_test.sh
+
+# One closing line over every stage: the tests of the three ctest runs, the
+# two fuzz targets and the install test.
 tests="$(awk '/tests passed, 0 tests failed out of/ { n += $NF } END { print n + 0 }' "$summary")"
-echo "all stages: $((tests + ${#fuzz_targets[@]})) passed, 0 failed"
+echo "all stages: $((tests + ${#fuzz_targets[@]} + 1)) passed, 0 failed"

@@ -2,8 +2,8 @@
 // under the user's translate, rotate and scale calls.
 #include "views/screen_view.h"
 
-#include "app/commands.h"
 #include "args/cells.h"
+#include "scene/scene.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>

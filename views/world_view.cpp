@@ -2,7 +2,7 @@
 // volume and the model where the eye's modelview matrix puts it.
 #include "views/world_view.h"
 
-#include "app/commands.h"
+#include "scene/scene.h"
 #include "views/matrix.h"
 #include "views/screen_view.h"
 

@@ -1,7 +1,7 @@
 // The command window as a user meets it: real presses and drags through
 // XTest, and the whole window read back and compared pixel for pixel with a
 // picture of what it must show, drawn with the program's own text routine.
-#include "app/layout.h"
+#include "windows/grid.h"
 #include "tests/e2e/harness.h"
 
 #include <gtest/gtest.h>

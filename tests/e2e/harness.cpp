@@ -4,7 +4,7 @@
 
 #include "tests/e2e/harness.h"
 
-#include "app/text.h"
+#include "text/text.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -326,7 +326,17 @@ XWindow find_window(const char* name)
 
 bool start_orbilux(Program& program, const std::string& workdir, bool wait_for_window)
 {
+    return start_command(program, {ORBILUX_PROGRAM}, workdir, wait_for_window);
+}
+
+bool start_command(Program& program, const std::vector<std::string>& command, const std::string& workdir,
+                   bool wait_for_window)
+{
     display();
+    std::vector<char*> args;
+    for (const std::string& arg : command)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
     char out_template[] = "/tmp/orbilux-e2e-out-XXXXXX";
     char err_template[] = "/tmp/orbilux-e2e-err-XXXXXX";
     int out_fd = mkstemp(out_template);
@@ -341,7 +351,7 @@ bool start_orbilux(Program& program, const std::string& workdir, bool wait_for_w
         dup2(err_fd, 2);
         if (chdir(workdir.c_str()) != 0)
             _exit(126);
-        execl(ORBILUX_PROGRAM, ORBILUX_PROGRAM, static_cast<char*>(nullptr));
+        execvp(args[0], args.data());
         _exit(127);
     }
     close(out_fd);

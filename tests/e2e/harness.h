@@ -74,6 +74,10 @@ struct Program {
 // Returns false (and leaves it running) if the window never shows.
 bool start_orbilux(Program& program, const std::string& workdir = ORBILUX_SOURCE_DIR,
                    bool wait_for_window = true);
+// The same for another command that starts the program (an installed one,
+// for instance), looked up in PATH like a shell does.
+bool start_command(Program& program, const std::vector<std::string>& command, const std::string& workdir,
+                   bool wait_for_window = true);
 
 // Waits for the process to end; true when it ended within the timeout
 // (program.status then holds its exit status, or 128 + signal).

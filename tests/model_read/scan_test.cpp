@@ -3,45 +3,96 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+namespace {
+
+using FloatParser = const char* (*)(const char*, const char*, float*);
+
+// The reader's parser, and the C-locale strtof conversion it falls back on
+// where the standard library has no float from_chars.
+struct NamedParser {
+    const char* name;
+    FloatParser parse;
+};
+const NamedParser float_parsers[] = {{"moxParseFloat", moxParseFloat}, {"moxParseFloatC", moxParseFloatC}};
+
+const std::string float_cases[] = {
+    "0", "1", "-1", "+1.5", "3.14159265358979", "1e10", "1E-5", ".5", "5.", "-.5e+3", "1e", "1e+",
+    "1e+x", "7e-", "inf", "-INF", "+Infinity", "infinit", "nan", "-NaN", "nan(123)", "nan(", "nan()",
+    "0x1p3", "0X1.8P1", "-0x.8", "+0x1", "0x", "0x.", "0xg", "1e39", "-1e39", "1e-46", "1e-40",
+    "0.1", "16777217", "3.4028235e38", "3.4028236e38", "3.40282357e38", "1.5e39", "-2.5e-50",
+    "0.1000000000000000055511151231257827021181583404541015625",
+    "1" + std::string(400, '0') + "e-400", "0." + std::string(300, '0') + "1e300",
+    "1.17549435e-38", "7.0064923e-46", "123abc", "4/5/6", "2.5 7", "1,5",
+};
+
+// Value and length as strtof gives them in the current locale.
+void expect_as_strtof(FloatParser parse, const std::string& text)
+{
+    char* stop = nullptr;
+    float expected = std::strtof(text.c_str(), &stop);
+    float value = -123.0f;
+    const char* end = parse(text.data(), text.data() + text.size(), &value);
+    ASSERT_EQ(end - text.data(), stop - text.c_str());
+    if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(value));
+        EXPECT_EQ(std::signbit(value), std::signbit(expected));
+    } else {
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " vs " << expected;
+    }
+}
+
+}  // namespace
+
 TEST(ParseFloat, MatchesStrtofInValueAndLength)
 {
-    const std::string cases[] = {
-        "0", "1", "-1", "+1.5", "3.14159265358979", "1e10", "1E-5", ".5", "5.", "-.5e+3", "1e", "1e+",
-        "1e+x", "7e-", "inf", "-INF", "+Infinity", "infinit", "nan", "-NaN", "nan(123)", "nan(", "nan()",
-        "0x1p3", "0X1.8P1", "-0x.8", "+0x1", "0x", "0x.", "0xg", "1e39", "-1e39", "1e-46", "1e-40",
-        "0.1", "16777217", "3.4028235e38", "3.4028236e38", "3.40282357e38",
-        "0.1000000000000000055511151231257827021181583404541015625",
-        "1" + std::string(400, '0') + "e-400", "0." + std::string(300, '0') + "1e300",
-        "1.17549435e-38", "7.0064923e-46", "123abc", "4/5/6",
-    };
-    for (const std::string& text : cases) {
-        SCOPED_TRACE(text);
-        char* stop = nullptr;
-        float expected = std::strtof(text.c_str(), &stop);
-        float value = -123.0f;
-        const char* end = moxParseFloat(text.data(), text.data() + text.size(), &value);
-        ASSERT_EQ(end - text.data(), stop - text.c_str());
-        if (std::isnan(expected)) {
-            EXPECT_TRUE(std::isnan(value));
-            EXPECT_EQ(std::signbit(value), std::signbit(expected));
-        } else {
-            EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " vs " << expected;
+    for (const NamedParser& parser : float_parsers)
+        for (const std::string& text : float_cases) {
+            SCOPED_TRACE(std::string(parser.name) + " on " + text);
+            expect_as_strtof(parser.parse, text);
         }
-    }
 }
 
 TEST(ParseFloat, NonNumbersAssignNothing)
 {
-    for (const char* text : {"", "+", "-", ".", "+-1", "-+1", "--1", "e5", "x", ".e1", "in", "na"}) {
-        float value = 42.0f;
-        EXPECT_EQ(moxParseFloat(text, text + std::strlen(text), &value), text) << text;
-        EXPECT_EQ(value, 42.0f);
+    for (const NamedParser& parser : float_parsers)
+        for (const char* text : {"", "+", "-", ".", "+-1", "-+1", "--1", "e5", "x", ".e1", "in", "na", " 1", "- 1"}) {
+            float value = 42.0f;
+            EXPECT_EQ(parser.parse(text, text + std::strlen(text), &value), text) << parser.name << " on " << text;
+            EXPECT_EQ(value, 42.0f);
+        }
+}
+
+// A locale whose decimal point is a comma changes strtof, but not the readers:
+// model files write decimals with a point.
+TEST(ParseFloat, DecimalPointWhateverTheLocale)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    const char* comma_locale = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "nl_NL.UTF-8", "es_ES.UTF-8"})
+        if (std::setlocale(LC_ALL, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
+            comma_locale = name;
+            break;
+        }
+    if (!comma_locale) {
+        std::setlocale(LC_ALL, before.c_str());
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
     }
+    for (const NamedParser& parser : float_parsers) {
+        float value = 0.0f;
+        const char text[] = "1.5e3 ";
+        EXPECT_EQ(parser.parse(text, text + 6, &value), text + 5) << parser.name << " in " << comma_locale;
+        EXPECT_EQ(value, 1500.0f) << parser.name << " in " << comma_locale;
+        const char big[] = "2.5e39 ";
+        EXPECT_EQ(parser.parse(big, big + 7, &value), big + 6) << parser.name << " in " << comma_locale;
+        EXPECT_TRUE(std::isinf(value)) << parser.name << " in " << comma_locale;
+    }
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST(ParseInt, SignsDigitsAndSaturation)

@@ -2,7 +2,7 @@
 // them there: the program reads the file (and goes on, drawing it, choosing
 // it again from the menu, quitting cleanly) or ends with the library's one
 // line and status 1. Never a crash.
-#include "app/layout.h"
+#include "windows/grid.h"
 #include "tests/e2e/harness.h"
 #include "tests/reliability/diagnostics.h"
 

@@ -3,7 +3,7 @@
 // window resized small and large) must leave the program alive and clean,
 // and switching models a hundred times must not make it grow. Built in the
 // sanitizer build, the program under test carries the sanitizers too.
-#include "app/layout.h"
+#include "windows/grid.h"
 #include "tests/e2e/harness.h"
 
 #include <gtest/gtest.h>

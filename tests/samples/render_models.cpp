@@ -1,7 +1,7 @@
 // render-models OUTDIR: runs the program under its own Xvfb, chooses each
 // sample model through the model menu and writes the screen view as
 // OUTDIR/NAME.ppm, NAME being the model file's base name.
-#include "app/commands.h"
+#include "scene/scene.h"
 #include "tests/samples/screen_view.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // the program prepares it, with everything the library prints captured.
 #pragma once
 
-#include "app/commands.h"
 #include "model/mox.h"
+#include "scene/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The window grid for a top-level window size.
-#include "app/layout.h"
+#include "windows/grid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // draw_current_model keeps a display list per view: what it draws, and the
 // OpenGL state it leaves, must match moxDraw's immediate drawing exactly, in
 // every window, and follow each change of model.
-#include "app/commands.h"
 #include "model/mox.h"
-#include "views/screen_view.h"
+#include "scene/scene.h"
 #include "tests/e2e/harness.h"
+#include "views/screen_view.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>

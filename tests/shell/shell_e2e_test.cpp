@@ -1,5 +1,5 @@
 // The window grid, the captions and quitting, as a user sees them.
-#include "app/layout.h"
+#include "windows/grid.h"
 #include "tests/e2e/harness.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The font table of select_bitmap_font.
-#include "app/text.h"
+#include "text/text.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>

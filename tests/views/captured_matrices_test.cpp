@@ -1,7 +1,7 @@
 // The eye's matrices that the screen-space view captures, built by its own
 // reshape routine in a real OpenGL context.
-#include "app/commands.h"
 #include "args/cells.h"
+#include "scene/scene.h"
 #include "tests/e2e/harness.h"
 #include "views/screen_view.h"
 

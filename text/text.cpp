@@ -1,5 +1,5 @@
 // Bitmap text through GLUT's bitmap fonts.
-#include "app/text.h"
+#include "text/text.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>

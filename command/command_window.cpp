@@ -1,11 +1,11 @@
 // The command window: prints the three modelling calls with their argument
 // values and routes presses and drags to the cells.
-#include "args/command_window.h"
+#include "command/command_window.h"
 
-#include "app/commands.h"
-#include "app/layout.h"
-#include "app/text.h"
 #include "args/cells.h"
+#include "scene/scene.h"
+#include "text/text.h"
+#include "windows/layout.h"
 
 #include <GL/freeglut.h>
 

@@ -1,0 +1,132 @@
+// The current model and the flags the views share with the commands.
+#include "scene/scene.h"
+
+#include "model/mox.h"
+
+#include <GL/freeglut.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+std::unique_ptr<MoxModel> current_model;
+bool rotate_first = false;
+bool show_model = true;
+
+const ModelEntry model_table[7] = {
+    {"Soccerball", 's', "data/soccerball.obj"},
+    {"Figure", 'a', "data/figure.obj"},
+    {"F-16 Jet", 'j', "data/f-16.obj"},
+    {"Dolphins", 'd', "data/dolphins.obj"},
+    {"Flowers", 'f', "data/flowers.obj"},
+    {"Porsche", 'p', "data/porsche.obj"},
+    {"Rose", 'r', "data/rose+vase.obj"},
+};
+const char* const default_model_path = "data/porsche.obj";
+
+namespace {
+
+// Each 3D view has a rendering context of its own, so each keeps its own
+// display list of the current model, compiled from moxDraw on the view's
+// first redraw after the model changed. Replaying the list makes the same
+// calls and leaves the same state behind as drawing immediately, at a
+// fraction of the cost per redraw. A list is replayed only for the model it
+// was compiled from: the same record, made current by the same
+// prepare_model, with the same arrays.
+struct ModelStamp {
+    const MoxModel* model = nullptr;
+    unsigned generation = 0;  // prepare_model's count of models made current
+    const void* arrays[5] = {};
+    uint32_t counts[5] = {};
+    bool operator==(const ModelStamp&) const = default;
+};
+
+struct ViewList {
+    int window = 0;
+    GLuint list = 0;
+    ModelStamp stamp;
+};
+
+unsigned model_generation = 0;
+std::vector<ViewList> view_lists;
+
+ModelStamp stamp_of(const MoxModel& model)
+{
+    return ModelStamp{&model,
+                      model_generation,
+                      {model.vertices.data(), model.normals.data(), model.triangles.data(),
+                       model.materials.data(), model.groups.get()},
+                      {model.vertex_count, model.normal_count, model.triangle_count, model.material_count,
+                       model.group_count}};
+}
+
+}  // namespace
+
+void prepare_model(const char* path)
+{
+    // Release the model being replaced first, so two never coexist in memory.
+    current_model.reset();
+    std::unique_ptr<MoxModel> model;
+    try {
+        model = moxReadOBJ(path);
+    } catch (const MoxFailure& failure) {
+        // The library has printed its one line; end as it asks.
+        std::exit(failure.status);
+    }
+    if (!model)
+        std::exit(1);  // no model is a failure, never success
+    moxFitUnitCube(model.get());
+    moxFaceNormals(model.get());
+    moxVertexNormals(model.get(), 90.0f);
+    current_model = std::move(model);
+    ++model_generation;
+}
+
+void draw_current_model()
+{
+    if (!current_model)
+        prepare_model(default_model_path);
+    const MoxModel& model = *current_model;
+    const unsigned mode = MOX_RENDER_SMOOTH | MOX_RENDER_MATERIAL;
+
+    const int window = glutGetWindow();
+    ViewList* view = nullptr;
+    for (ViewList& entry : view_lists)
+        if (entry.window == window)
+            view = &entry;
+    // A model that moxDraw warns about is drawn directly, so that its
+    // warnings still come with every redraw.
+    if (window == 0 || model.normals.empty() || model.materials.empty()) {
+        if (view && view->list) {
+            glDeleteLists(view->list, 1);
+            view->list = 0;
+        }
+        moxDraw(&model, mode);
+        return;
+    }
+    if (!view) {
+        view_lists.push_back(ViewList{window, 0, {}});
+        view = &view_lists.back();
+    }
+    const ModelStamp stamp = stamp_of(model);
+    if (view->list == 0 || view->stamp != stamp) {
+        if (view->list)
+            glDeleteLists(view->list, 1);
+        view->list = 0;
+        // Inside a list that the caller is compiling, or when no list can
+        // be had, the calls go out as they are.
+        GLint compiling = 0;
+        glGetIntegerv(GL_LIST_INDEX, &compiling);
+        if (compiling == 0)
+            view->list = glGenLists(1);
+        if (view->list == 0) {
+            moxDraw(&model, mode);
+            return;
+        }
+        glNewList(view->list, GL_COMPILE);
+        moxDraw(&model, mode);
+        glEndList();
+        view->stamp = stamp;
+    }
+    glCallList(view->list);
+}

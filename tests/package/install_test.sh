@@ -1,0 +1,234 @@
+#!/usr/bin/env bash
+# The Debian package as a user meets it. Builds the package, installs it
+# with apt-get into a fresh minimal Debian root of the host's release (made
+# with debootstrap once and kept as a tarball in ORBILUX_ROOT_CACHE,
+# /var/cache/orbilux-test by default), and there, as a normal user in their
+# home folder: starts orbilux under Xvfb and compares both views, and a
+# model chosen from the real menu, with this build tree's program
+# (installed-check), also with ORBILUX_DIR naming a folder of their own;
+# checks the launcher's failures; runs moxinfo on an installed model;
+# renders both manual pages; checks the menu entry and the metadata; then
+# removes the package and checks that nothing of it stays. Last, the same
+# program check on a cmake --install into a prefix of its own.
+#
+# Making a root needs root (or sudo without a password), debootstrap and
+# Debian's archive. Where that cannot be had, or with --prefix, the package
+# is unpacked into a throwaway prefix instead and the same checks run on it
+# from a throwaway home folder, the removal being the removal of that prefix.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source_dir="$PWD"
+. scripts/packages.sh
+
+mode=root
+[ "${1-}" = --prefix ] && mode=prefix
+as_root=""
+if [ "$(id -u)" -ne 0 ]; then
+    if sudo -n true 2>/dev/null; then
+        as_root="sudo"
+    else
+        mode=prefix
+    fi
+fi
+if [ "$mode" = root ]; then
+    . /etc/os-release
+    if [ "${ID-}" != debian ] || [ -z "${VERSION_CODENAME-}" ]; then
+        echo "install test: the host is not Debian, so the package goes into a prefix"
+        mode=prefix
+    fi
+fi
+
+failures=0
+check() {  # check WHAT COMMAND...: runs the command, prints ok or FAILED
+    local what="$1"
+    shift
+    if "$@"; then
+        echo "ok: $what"
+    else
+        echo "FAILED: $what"
+        failures=$((failures + 1))
+    fi
+}
+
+echo "-- building the package and installed-check"
+deb="$(scripts/package.sh | tail -n 1)"
+deb_name="$(basename "$deb")"
+install_missing_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${INSTALL_TEST_PACKAGES[@]}"
+cmake -S . -B build -DORBILUX_TESTS=ON >/dev/null
+cmake --build build -j"$(nproc)" --target orbilux moxinfo installed-check >/dev/null
+echo "built $deb"
+check "lintian finds no error and no warning" lintian --fail-on error,warning "$deb"
+work="$(mktemp -d /var/tmp/orbilux-install-test.XXXXXX)"
+expected_moxinfo="$work/moxinfo.expected"
+build/moxinfo data/porsche.obj >"$expected_moxinfo"
+unset XAUTHORITY
+
+root=""
+mounted=()
+unmount_root() {
+    local i
+    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+        $as_root umount -R "${mounted[$i]}" 2>/dev/null || $as_root umount -l "${mounted[$i]}" || true
+    done
+    mounted=()
+}
+cleanup() {
+    unmount_root
+    # Never delete a root while anything is still mounted under it.
+    if [ -n "$root" ] && grep -q " $root/" /proc/mounts; then
+        echo "install test: $root still has mounts, left in place" >&2
+        return
+    fi
+    $as_root rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ "$mode" = root ]; then
+    release="$VERSION_CODENAME"
+    cache="${ORBILUX_ROOT_CACHE:-/var/cache/orbilux-test}"
+    tarball="$cache/$release-minbase.tar"
+    user_id=64123
+    # A fresh copy of the cached root, with the kernel's file systems and the
+    # X server's socket folder mounted into it. False when it cannot be made.
+    make_root() {
+        if [ ! -s "$tarball" ]; then
+            echo "-- making a minimal $release root (once; kept in $tarball)"
+            local fresh="$work/debootstrap"
+            $as_root mkdir -p "$cache" || return 1
+            $as_root debootstrap --variant=minbase --include=man-db "$release" "$fresh" \
+                >"$work/debootstrap.log" 2>&1 || {
+                tail -n 20 "$work/debootstrap.log"
+                return 1
+            }
+            $as_root tar -C "$fresh" -cf "$tarball.part" . && $as_root mv "$tarball.part" "$tarball" &&
+                $as_root rm -rf "$fresh" || return 1
+        fi
+        echo "-- a fresh copy of the $release root"
+        root="$work/root"
+        $as_root mkdir "$root" && $as_root tar -C "$root" -xf "$tarball" || return 1
+        $as_root mount -t proc proc "$root/proc" && mounted+=("$root/proc") || return 1
+        $as_root mount -t sysfs sysfs "$root/sys" && mounted+=("$root/sys") || return 1
+        $as_root mount --rbind /dev "$root/dev" && mounted+=("$root/dev") || return 1
+        $as_root mount --make-rslave "$root/dev" || return 1
+        $as_root mkdir -p /tmp/.X11-unix "$root/tmp/.X11-unix" || return 1
+        $as_root mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounted+=("$root/tmp/.X11-unix") || return 1
+        $as_root cp /etc/resolv.conf "$root/etc/resolv.conf"
+    }
+    if ! make_root; then
+        echo "install test: no Debian root could be made here, so the package goes into a prefix"
+        unmount_root
+        mode=prefix
+    fi
+fi
+if [ "$mode" = root ]; then
+    $as_root chroot "$root" useradd -m -K UID_MAX=65000 -u "$user_id" -s /bin/sh student
+    in_root() { $as_root chroot "$root" "$@"; }
+    # A command as the student in their home folder; what they name is
+    # found in their PATH.
+    user=(chroot --userspec="$user_id:$user_id" "$root"
+          /bin/sh -c 'cd /home/student && HOME=/home/student PATH=/usr/bin:/bin exec "$@"' sh)
+    # sudo keeps DISPLAY only when asked to.
+    [ -n "$as_root" ] && user=("$as_root" --preserve-env=DISPLAY "${user[@]}")
+    listing() {  # every path of the root outside what apt, logs and the kernel keep changing
+        in_root find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /tmp -o -path /run -o -path /home \
+            -o -path /var/cache -o -path /var/log -o -path /var/lib/apt -o -path /var/lib/dpkg -o -path /var/tmp \
+            -o -path /etc/ld.so.cache -o -path /etc/resolv.conf \) -prune -o -print | LC_ALL=C sort
+    }
+
+    echo "-- apt-get install ./$deb_name"
+    in_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    listing >"$work/before"
+    $as_root cp "$deb" "$root/tmp/$deb_name"
+    in_root /bin/sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ./$deb_name" \
+        >"$work/apt-install.log" 2>&1 || {
+        tail -n 30 "$work/apt-install.log"
+        exit 1
+    }
+    check "dpkg knows the package as installed" test "$(in_root dpkg-query -W -f='${Status}' orbilux)" = "install ok installed"
+    in_root dpkg -L orbilux >"$work/files"
+    installed=/usr
+    share="$root/usr/share"
+else
+    echo "-- unpacking $deb_name into a throwaway prefix"
+    prefix="$work/prefix"
+    dpkg-deb -x "$deb" "$prefix"
+    installed="$prefix/usr"
+    share="$installed/share"
+    mkdir "$work/home"
+    user=(/bin/sh -c 'cd "$HOME" && exec "$@"' sh)
+    export HOME="$work/home" PATH="$installed/bin:$PATH"
+fi
+run_user() { "${user[@]}" "$@"; }
+
+echo "-- the program as a user starts it, from their home folder"
+check "installed-check: both views, the menu, Esc" build/installed-check / "${user[@]}" orbilux
+# A folder of the user's own, named relative to where they start orbilux.
+run_user cp -r "$installed/share/orbilux" models
+check "installed-check with ORBILUX_DIR=models, a copy of the sample models" \
+    build/installed-check / "${user[@]}" env ORBILUX_DIR=models orbilux
+
+echo "-- the launcher's own failures, and arguments passed on to the toolkit"
+# ORBILUX_DIR value | arguments | status | a line of standard error
+launcher_cases=(
+    "||1|orbilux: ORBILUX_DIR is set but empty; unset it to use the sample models."
+    "nowhere||1|orbilux: ORBILUX_DIR \"nowhere\" is not a folder."
+    ".||1|orbilux: ORBILUX_DIR \".\" holds no data folder."
+    "-|-display :4077|1|failed to open display ':4077'"
+)
+for case in "${launcher_cases[@]}"; do
+    IFS='|' read -r dir args want_status want_line <<<"$case"
+    if [ "$dir" = - ]; then
+        run_user env -u DISPLAY orbilux $args >"$work/case.out" 2>"$work/case.err" && status=0 || status=$?
+    else
+        run_user env ORBILUX_DIR="$dir" orbilux $args >"$work/case.out" 2>"$work/case.err" && status=0 || status=$?
+    fi
+    check "orbilux $args with ORBILUX_DIR '$dir': status $want_status and the line \"$want_line\"" \
+        test "$status" -eq "$want_status" -a "$(wc -l <"$work/case.err")" -eq 1 -a ! -s "$work/case.out"
+    check "  (its line: $(head -c 200 "$work/case.err"))" grep -qF -- "$want_line" "$work/case.err"
+done
+
+echo "-- moxinfo on an installed model"
+run_user moxinfo "$installed/share/orbilux/data/porsche.obj" >"$work/moxinfo.out" 2>"$work/moxinfo.err" || true
+check "moxinfo prints what the build tree's moxinfo prints" cmp -s "$work/moxinfo.out" "$expected_moxinfo"
+check "moxinfo prints no diagnostic" test ! -s "$work/moxinfo.err"
+
+echo "-- manual pages"
+for page in orbilux moxinfo; do
+    run_user env MANWIDTH=80 man --warnings "$page" >"$work/$page.man" 2>"$work/$page.manerr" || true
+    upper="$(echo "$page" | tr a-z A-Z)"
+    check "man $page renders" grep -q "^$upper(1) .* $upper(1)\$" "$work/$page.man"
+    check "man $page warns of nothing" test ! -s "$work/$page.manerr"
+done
+check "man orbilux tells of ORBILUX_DIR" grep -q 'ORBILUX_DIR' "$work/orbilux.man"
+
+echo "-- menu entry, icon and metadata"
+desktop="$(ls "$share"/applications/*.desktop)"
+check "the installed menu entry validates" desktop-file-validate "$desktop"
+check "the menu entry starts orbilux" grep -qx 'Exec=orbilux' "$desktop"
+check "the menu entry's icon is in the hicolor theme" test -s "$share/icons/hicolor/256x256/apps/orbilux.png"
+check "the metadata validates" appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml
+
+echo "-- cmake --install into another prefix"
+cmake --install build --prefix "$work/cmake-prefix" >/dev/null
+check "installed-check on PREFIX/bin/orbilux, started from /" build/installed-check / "$work/cmake-prefix/bin/orbilux"
+
+echo "-- removing the package"
+if [ "$mode" = root ]; then
+    in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq --autoremove orbilux >"$work/apt-purge.log" 2>&1
+    check "dpkg no longer knows the package" test -z "$(in_root dpkg-query -W -f='${Status}' orbilux 2>/dev/null | grep -v not-installed || true)"
+    left=()
+    while read -r path; do
+        if [ -e "$root$path" ] && [ ! -d "$root$path" ]; then
+            left+=("$path")
+        fi
+    done <"$work/files"
+    check "none of the package's files stays (${left[*]-})" test ${#left[@]} -eq 0
+    listing >"$work/after"
+    check "the root holds what it held before the install" diff "$work/before" "$work/after"
+else
+    rm -rf "$prefix"
+    check "the prefix is gone" test ! -e "$prefix"
+fi
+
+echo "install test ($mode): $failures failed"
+[ "$failures" -eq 0 ]
