@@ -36,7 +36,8 @@ MoxScanner::~MoxScanner()
 
 // A buffer for `bytes` bytes to read: a block, or less for a small range, in
 // which the read that finds its end comes back empty. A small model or
-// material library costs no block of memory.
+// material library costs no block of memory. A buffer handed on from an
+// earlier scanner is reused as it is: only the bytes read into it count.
 static void size_buffer(MoxScanner* s, uint64_t bytes, size_t block)
 {
     size_t size = std::min(block, moxScanBlockSize);
@@ -44,7 +45,7 @@ static void size_buffer(MoxScanner* s, uint64_t bytes, size_t block)
         size = 1;
     if (bytes + 1 < size)
         size = size_t(bytes) + 1;
-    s->buffer.assign(size, '\0');
+    s->buffer.resize(size);
     s->pos = s->end = 0;
     s->eof = false;
     s->line = 1;
