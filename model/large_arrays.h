@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "model/parallel.h"
@@ -53,4 +54,15 @@ void mox_assign_large(std::vector<T>& array, size_t count, const T& value)
         }
     }
     array.assign(count, value);
+}
+
+// Working storage of count values that are all written before any is read:
+// not zeroed, so its pages are first touched by the threads that write them.
+template <class T>
+std::unique_ptr<T[]> mox_scratch_array(size_t count)
+{
+    std::unique_ptr<T[]> array(new T[count]);
+    if (count * sizeof(T) >= (size_t{4} << 20))
+        mox_advise_huge_pages(array.get(), count * sizeof(T));
+    return array;
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "model/large_arrays.h"
 #include "model/mox.h"
@@ -28,8 +29,9 @@ double moxDot3(const float* a, const float* b)
 namespace {
 
 struct CornerLists {
-    std::vector<uint32_t> start;    // segment of vertex v: [start[v], start[v + 1])
-    std::vector<uint32_t> corners;  // corner numbers 3t + k, descending within a segment
+    std::vector<uint32_t> start;       // segment of vertex v: [start[v], start[v + 1])
+    std::unique_ptr<uint32_t[]> corners;  // corner numbers 3t + k, descending within a segment
+    uint32_t count = 0;                // corners listed
 };
 
 // Lists the corners of every vertex 1..vertex_count. A corner whose vertex
@@ -52,9 +54,9 @@ CornerLists build_corner_lists(MoxModel* model, uint32_t triangle_count, bool* n
     MoxTriangle* triangles = model->triangles.data();
     CornerLists lists;
     mox_assign_large(lists.start, static_cast<size_t>(vertex_count) + 2, 0u);
-    mox_assign_large(lists.corners, 3 * static_cast<size_t>(triangle_count), 0u);
+    lists.corners = mox_scratch_array<uint32_t>(3 * static_cast<size_t>(triangle_count));
     uint32_t* start = lists.start.data();
-    uint32_t* corners = lists.corners.data();
+    uint32_t* corners = lists.corners.get();
 
     const size_t ranges = mox_range_count(triangle_count);
     unsigned shift = 0;  // a bucket holds 2^shift vertices; up to four buckets per range
@@ -124,9 +126,8 @@ CornerLists build_corner_lists(MoxModel* model, uint32_t triangle_count, bool* n
             }
         }
         bucket_first[buckets] = total;
-        std::vector<uint32_t> scratch;
-        mox_assign_large(scratch, total, 0u);
-        uint32_t* dealt_corners = scratch.data();
+        const std::unique_ptr<uint32_t[]> scratch = mox_scratch_array<uint32_t>(total);
+        uint32_t* dealt_corners = scratch.get();
         mox_parallel_ranges(triangle_count, ranges, [&](size_t r, size_t begin, size_t end) {
             uint32_t* at = dealt.data() + r * buckets;
             for (size_t t = begin; t < end; ++t)
@@ -145,7 +146,7 @@ CornerLists build_corner_lists(MoxModel* model, uint32_t triangle_count, bool* n
         });
     }
     start[static_cast<size_t>(vertex_count) + 1] = total;
-    lists.corners.resize(total);
+    lists.count = total;
     return lists;
 }
 
@@ -196,11 +197,11 @@ void moxVertexNormals(MoxModel* model, float angle)
     std::vector<uint32_t> range_lonely(ranges, 0);
 
     // First pass: mark the averaged corners and count the normals.
-    std::vector<uint8_t> averaged(lists.corners.size(), 0);
+    std::vector<uint8_t> averaged(lists.count, 0);
     mox_parallel_ranges(vertex_count, ranges, [&](size_t r, size_t begin, size_t end) {
         const FacetOf facet = facet_of;
         const uint32_t* start = lists.start.data();
-        const uint32_t* corners = lists.corners.data();
+        const uint32_t* corners = lists.corners.get();
         uint8_t* marks = averaged.data();
         uint32_t normals = 0, lonely = 0;
         for (size_t i = begin + 1; i <= end; ++i) {
@@ -238,7 +239,7 @@ void moxVertexNormals(MoxModel* model, float angle)
     mox_parallel_ranges(vertex_count, ranges, [&](size_t r, size_t begin, size_t end) {
         const FacetOf facet = facet_of;
         const uint32_t* start = lists.start.data();
-        const uint32_t* corners = lists.corners.data();
+        const uint32_t* corners = lists.corners.get();
         const uint8_t* marks = averaged.data();
         float* normals = model->normals.data();
         MoxTriangle* triangles = model->triangles.data();
