@@ -1,13 +1,88 @@
-// Threads for the model library: started per call, joined before it returns.
+// Threads for the model library: a pool of helper threads, started when a
+// step first needs them and then kept, asleep between steps, for the rest of
+// the process. A step is handed to as many of them as it wants, the calling
+// thread works on it too, and the call returns once every task is done.
 #include "model/parallel.h"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+
 unsigned moxThreads = 0;
+size_t moxRangeMinElements = 32768;
+
+namespace {
+
+struct Pool {
+    std::mutex lock;                      // guards everything below
+    std::condition_variable wake;         // helpers wait here for a step
+    std::condition_variable finished;     // the calling thread waits here for the helpers
+    std::vector<std::thread> helpers;
+    uint64_t step = 0;                    // numbers the steps handed out
+    const std::function<void()>* work = nullptr;  // the current step's work
+    size_t wanted = 0;                    // helpers the current step still takes
+    size_t busy = 0;                      // helpers working on it
+};
+
+// A child made by fork has none of the helpers: it does every step alone.
+std::atomic<bool> forked{false};
+
+// Never destroyed: the helpers sleep on it until the process ends.
+Pool& pool()
+{
+    static Pool* p = [] {
+        pthread_atfork(nullptr, nullptr, [] { forked = true; });
+        return new Pool;
+    }();
+    return *p;
+}
+
+// One step at a time; a step asked for while one runs, or from inside a
+// task, runs in the thread that asks.
+std::mutex step_lock;
+thread_local bool in_task = false;
+
+void helper_loop(Pool* p)
+{
+    in_task = true;
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> hold(p->lock);
+    for (;;) {
+        p->wake.wait(hold, [&] { return p->step != seen; });
+        seen = p->step;
+        if (p->wanted == 0)
+            continue;
+        --p->wanted;
+        ++p->busy;
+        const std::function<void()>* work = p->work;
+        hold.unlock();
+        (*work)();
+        hold.lock();
+        if (--p->busy == 0)
+            p->finished.notify_all();
+    }
+}
+
+// Starts helpers until there are n; fewer when the system has no more to give.
+void start_helpers(Pool* p, size_t n)
+{
+    while (p->helpers.size() < n) {
+        try {
+            p->helpers.emplace_back(helper_loop, p);
+        } catch (const std::system_error&) {
+            return;
+        }
+    }
+}
+
+}  // namespace
 
 unsigned moxThreadCount()
 {
@@ -23,12 +98,9 @@ void mox_parallel_for(size_t count, const std::function<void(size_t)>& task)
 {
     if (count == 0)
         return;
-    size_t threads = moxThreadCount();
-    if (threads > count)
-        threads = count;
     std::vector<std::exception_ptr> failures(count);
     std::atomic<size_t> next{0};
-    auto work = [&] {
+    const std::function<void()> work = [&] {
         for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
             try {
                 task(i);
@@ -37,24 +109,32 @@ void mox_parallel_for(size_t count, const std::function<void(size_t)>& task)
             }
         }
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads - 1);
-    for (size_t t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // no more threads to be had: the ones running share the rest
+    size_t helpers = std::min<size_t>(moxThreadCount(), count) - 1;
+    std::unique_lock<std::mutex> one_step(step_lock, std::defer_lock);
+    if (helpers == 0 || in_task || forked || !one_step.try_lock()) {
+        work();
+    } else {
+        Pool* p = &pool();
+        {
+            std::lock_guard<std::mutex> hold(p->lock);
+            start_helpers(p, helpers);
+            p->work = &work;
+            p->wanted = std::min(helpers, p->helpers.size());
+            ++p->step;
         }
+        p->wake.notify_all();
+        in_task = true;
+        work();
+        in_task = false;
+        std::unique_lock<std::mutex> hold(p->lock);
+        p->wanted = 0;  // the tasks are all taken: helpers that wake late stay out
+        p->finished.wait(hold, [&] { return p->busy == 0; });
+        p->work = nullptr;
     }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);
 }
-
-size_t moxRangeMinElements = 32768;
 
 size_t mox_range_count(size_t count)
 {

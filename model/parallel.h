@@ -1,8 +1,10 @@
 // Work split over threads inside the model library. A call runs its tasks on
 // up to moxThreadCount() threads, the calling thread among them, and returns
-// when all are done; with one task no thread is started. An exception thrown
-// by a task (MoxFailure, std::bad_alloc, ...) is carried back and rethrown in
-// the calling thread once every task has ended.
+// when all are done; with one task, or one thread, it runs them alone. The
+// other threads are helpers of a pool started when a call first needs them
+// and kept, asleep, between calls. An exception thrown by a task
+// (MoxFailure, std::bad_alloc, ...) is carried back and rethrown in the
+// calling thread once every task has ended.
 #pragma once
 
 #include <cstddef>
