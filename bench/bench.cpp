@@ -501,22 +501,24 @@ int main(int argc, char** argv)
             files.push_back(data + "/" + inputs[f].file);
         std::vector<std::vector<double>> now_read(files.size()), now_prepare(files.size()), base_read(files.size()),
             base_prepare(files.size());
-        const int rounds = 5;
+        const int rounds = 7;
         for (int round = 0; round < rounds; ++round) {
             readtime(ORBILUX_READTIME_PROGRAM, "--threads 1", runs, files, now_read, now_prepare);
             readtime(ORBILUX_READTIME_BASE_PROGRAM, "", runs, files, base_read, base_prepare);
         }
         say("\n## This library on one thread against the earlier revision's (%s), side by side\n\n",
             ORBILUX_BASELINE_LABEL);
-        say("- separate processes taking turns, %d rounds; each figure the median over rounds of a median of %d runs\n\n",
+        say("- separate processes taking turns, %d rounds; each figure the fastest round's median of %d runs, since\n"
+            "  other work on the machine only ever adds time\n\n",
             rounds, runs);
         say("| file | read ms before | read ms now | now / before | read + prepare ms before | now | now / before |\n");
         say("|---|---:|---:|---:|---:|---:|---:|\n");
         for (size_t i = 0; i < files.size(); ++i) {
             if (now_read[i].empty() || base_read[i].empty())
                 continue;
-            const double rb = median(base_read[i]), rn = median(now_read[i]);
-            const double pb = median(base_prepare[i]), pn = median(now_prepare[i]);
+            auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+            const double rb = fastest(base_read[i]), rn = fastest(now_read[i]);
+            const double pb = fastest(base_prepare[i]), pn = fastest(now_prepare[i]);
             baseline_ratio = std::max({baseline_ratio, rn / rb, pn / pb});
             say("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", files[i].substr(files[i].rfind('/') + 1).c_str(),
                 rb, rn, rn / rb, pb, pn, pn / pb);
