@@ -59,6 +59,18 @@ inline void prepare_in_ranges(MoxModel* model)
     moxThreads = 0;
 }
 
+// Both reads must end alike: the same failure, or the same model.
+inline void expect_same_read(const char* target, const Read& one, const Read& other, const std::string& how)
+{
+    if (one.status != other.status)
+        finding(target, "the file reads differently" + how + ": one read fails");
+    if (one.model && other.model) {
+        const std::string difference = model_difference(*one.model, *other.model);
+        if (!difference.empty())
+            finding(target, "the file reads differently" + how + ": " + difference);
+    }
+}
+
 inline void check_read(const char* target, const char* path, size_t input_size)
 {
     static const size_t library_block = moxScanBlockSize;
@@ -75,22 +87,8 @@ inline void check_read(const char* target, const char* path, size_t input_size)
         finding(target, "MoxFailure with status " + std::to_string(whole.status));
     if (whole.status == 0 && !whole.model)
         finding(target, "moxReadOBJ returned no model");
-    const std::string blocks = " with blocks of " + std::to_string(small_block) + " bytes";
-    if (whole.status != pieces.status)
-        finding(target, "the file reads differently" + blocks + ": one read fails");
-    if (whole.model && pieces.model) {
-        const std::string difference = model_difference(*whole.model, *pieces.model);
-        if (!difference.empty())
-            finding(target, "the file reads differently" + blocks + ": " + difference);
-    }
-    const std::string chunks = " in chunks of " + std::to_string(chunk_bytes) + " bytes";
-    if (whole.status != chunked.status)
-        finding(target, "the file reads differently" + chunks + ": one read fails");
-    if (whole.model && chunked.model) {
-        const std::string difference = model_difference(*whole.model, *chunked.model);
-        if (!difference.empty())
-            finding(target, "the file reads differently" + chunks + ": " + difference);
-    }
+    expect_same_read(target, whole, pieces, " with blocks of " + std::to_string(small_block) + " bytes");
+    expect_same_read(target, whole, chunked, " in chunks of " + std::to_string(chunk_bytes) + " bytes");
     if (!whole.model)
         return;
     prepare_and_draw(whole.model.get());

@@ -88,13 +88,6 @@ void expect_chunks_change_nothing(const std::string& path, size_t chunk_bytes = 
     expect_same_reading(one, many);
 }
 
-std::string replace_all(std::string text, const std::string& from, const std::string& to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 }  // namespace
 
 class ChunkedRead : public TempDirTest {};
