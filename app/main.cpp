@@ -24,8 +24,13 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
+    // Each diagnostic line reaches a pipe or file as it is written, in order
+    // with standard error's, and none is lost when the process is killed.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(587, 587);
     glutInitWindowPosition(50, 50);

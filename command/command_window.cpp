@@ -5,12 +5,14 @@
 #include "args/cells.h"
 #include "scene/scene.h"
 #include "text/text.h"
+#include "views/frames.h"
 #include "windows/layout.h"
 
 #include <GL/freeglut.h>
 
 void on_command_reshape(int width, int height)
 {
+    note_reshape(width, height);
     // One unit per pixel, origin top left, y down: the mouse's coordinates.
     load_pixel_projection(width, height);
     glClearColor(0, 0, 0, 0);
@@ -51,7 +53,7 @@ void on_command_display()
         draw_text_at(help_line_x, help_line_y,
                      "Click on the arguments and move the mouse to modify values.");
     }
-    glutSwapBuffers();
+    swap_frame();
 }
 
 void on_command_mouse(int, int state, int x, int y)

@@ -6,7 +6,9 @@
 #include <GL/freeglut.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 std::unique_ptr<MoxModel> current_model;
@@ -45,6 +47,9 @@ struct ViewList {
     int window = 0;
     GLuint list = 0;
     ModelStamp stamp;
+    // The model whose list could not be had in this window: drawn directly
+    // from then on, without trying again, until another model is current.
+    ModelStamp unlisted;
 };
 
 unsigned model_generation = 0;
@@ -60,6 +65,42 @@ ModelStamp stamp_of(const MoxModel& model)
                        model.group_count}};
 }
 
+[[noreturn]] void out_of_memory(const char* what, const char* path)
+{
+    std::fprintf(stderr, "prepare_model(): out of memory %s \"%s\".\n", what, path);
+    std::exit(1);
+}
+
+// Clears the context's error flags (at most one per kind of error).
+void clear_gl_errors()
+{
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+bool gl_out_of_memory()
+{
+    bool out = false;
+    for (int i = 0; i < 8; ++i) {
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR)
+            break;
+        out = out || error == GL_OUT_OF_MEMORY;
+    }
+    return out;
+}
+
+void give_up_list(ViewList* view, const ModelStamp& stamp, const MoxModel& model)
+{
+    if (view->list)
+        glDeleteLists(view->list, 1);
+    view->list = 0;
+    view->unlisted = stamp;
+    std::fprintf(stderr,
+                 "draw_current_model(): out of memory compiling a display list of \"%s\"; drawing it directly.\n",
+                 model.path.c_str());
+}
+
 }  // namespace
 
 void prepare_model(const char* path)
@@ -72,12 +113,18 @@ void prepare_model(const char* path)
     } catch (const MoxFailure& failure) {
         // The library has printed its one line; end as it asks.
         std::exit(failure.status);
+    } catch (const std::bad_alloc&) {
+        out_of_memory("reading", path);
     }
     if (!model)
         std::exit(1);  // no model is a failure, never success
-    moxFitUnitCube(model.get());
-    moxFaceNormals(model.get());
-    moxVertexNormals(model.get(), 90.0f);
+    try {
+        moxFitUnitCube(model.get());
+        moxFaceNormals(model.get());
+        moxVertexNormals(model.get(), 90.0f);
+    } catch (const std::bad_alloc&) {
+        out_of_memory("preparing", path);
+    }
     current_model = std::move(model);
     ++model_generation;
 }
@@ -105,7 +152,7 @@ void draw_current_model()
         return;
     }
     if (!view) {
-        view_lists.push_back(ViewList{window, 0, {}});
+        view_lists.push_back(ViewList{window, 0, {}, {}});
         view = &view_lists.back();
     }
     const ModelStamp stamp = stamp_of(model);
@@ -113,19 +160,30 @@ void draw_current_model()
         if (view->list)
             glDeleteLists(view->list, 1);
         view->list = 0;
-        // Inside a list that the caller is compiling, or when no list can
-        // be had, the calls go out as they are.
+        // Inside a list that the caller is compiling, or for a model whose
+        // list could not be had, the calls go out as they are.
         GLint compiling = 0;
         glGetIntegerv(GL_LIST_INDEX, &compiling);
-        if (compiling == 0)
-            view->list = glGenLists(1);
-        if (view->list == 0) {
+        if (compiling != 0 || view->unlisted == stamp) {
             moxDraw(&model, mode);
             return;
         }
+        view->list = glGenLists(1);
+        if (view->list == 0) {
+            give_up_list(view, stamp, model);
+            moxDraw(&model, mode);
+            return;
+        }
+        clear_gl_errors();
         glNewList(view->list, GL_COMPILE);
         moxDraw(&model, mode);
         glEndList();
+        // A list cut short by exhausted memory draws only part of the model.
+        if (gl_out_of_memory()) {
+            give_up_list(view, stamp, model);
+            moxDraw(&model, mode);
+            return;
+        }
         view->stamp = stamp;
     }
     glCallList(view->list);

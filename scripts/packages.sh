@@ -29,3 +29,5 @@ PACKAGE_PACKAGES=(dpkg-dev)
 # What the package's install test needs besides: a fresh Debian root, and the
 # checkers of the menu entry, the metadata, the package and the manual pages.
 INSTALL_TEST_PACKAGES=(debootstrap desktop-file-utils appstream lintian man-db)
+# The desktop stage of the tests: a window manager and a compositor.
+DESKTOP_PACKAGES=(openbox picom)

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Orbilux with its tests and runs every test:
 # unit tests and end-to-end tests (each test process starts its own Xvfb);
-# then the unit tests and the long session again with the sanitizers, and a
-# minute of fuzzing for each model reader; then the Debian package, installed
-# into a fresh Debian root and used there. Fails on the first failing stage.
+# then the resize, menu, drag and quit tests again under a window manager
+# with a compositor; the unit tests and the long session again with the
+# sanitizers, and a minute of fuzzing for each model reader; then the Debian
+# package, installed into a fresh Debian root and used there. Fails on the
+# first failing stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-install_missing_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+install_missing_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
 jobs="$(nproc)"
 summary="$(mktemp)"
 trap 'rm -f "$summary"' EXIT
@@ -22,6 +24,13 @@ echo "== build and run the tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILUX_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 run_ctest build
+
+echo "== desktop: the resize, menu, drag and quit tests under openbox with the picom compositor"
+# Each test process runs them on its private Xvfb, with the packages' own
+# settings rather than the user's.
+ORBILUX_E2E_WM="openbox --config-file /etc/xdg/openbox/rc.xml" \
+ORBILUX_E2E_COMPOSITOR="picom --config /dev/null --backend xrender" \
+    run_ctest build -L e2e -R '^(ResizeEndToEnd|ShellEndToEnd|CommandWindow|SampleModelsOnScreen)\.|^ViewsEndToEnd\.QuitAndEscape'
 
 echo "== sanitizers: unit tests, moxinfo, bad models and a long session with AddressSanitizer and UndefinedBehaviorSanitizer"
 # LeakSanitizer is on for the unit tests, the model library and moxinfo; the

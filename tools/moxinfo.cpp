@@ -46,9 +46,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: moxinfo PATH\n");
         return 2;
     }
+    // Lines reach a pipe or file as they are written, in order with standard error's.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    const char* stage = "reading";
     try {
         std::unique_ptr<MoxModel> model = moxReadOBJ(argv[1]);
         uint32_t normals_read = model->normal_count;
+        stage = "preparing";
         moxFitUnitCube(model.get());
         moxFaceNormals(model.get());
         moxVertexNormals(model.get(), 90.0f);
@@ -56,7 +60,7 @@ int main(int argc, char** argv)
     } catch (const MoxFailure& failure) {
         return failure.status;
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "moxinfo: out of memory reading \"%s\".\n", argv[1]);
+        std::fprintf(stderr, "moxinfo: out of memory %s \"%s\".\n", stage, argv[1]);
         return 1;
     }
     return 0;

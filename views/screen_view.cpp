@@ -3,6 +3,7 @@
 #include "views/screen_view.h"
 
 #include "args/cells.h"
+#include "views/frames.h"
 #include "scene/scene.h"
 
 #include <GL/freeglut.h>
@@ -16,6 +17,7 @@ double modelview_matrix[16];
 
 void on_screen_reshape(int width, int height)
 {
+    note_reshape(width, height);
     glViewport(0, 0, width, height);
 
     glMatrixMode(GL_PROJECTION);
@@ -61,5 +63,5 @@ void on_screen_display()
     glPushMatrix();
     draw_current_model();
     glPopMatrix();
-    glutSwapBuffers();
+    swap_frame();
 }

@@ -3,6 +3,7 @@
 #include "views/world_view.h"
 
 #include "scene/scene.h"
+#include "views/frames.h"
 #include "views/matrix.h"
 #include "views/screen_view.h"
 
@@ -85,6 +86,7 @@ void draw_viewing_volume()
 
 void on_world_reshape(int width, int height)
 {
+    note_reshape(width, height);
     glViewport(0, 0, width, height);
 
     glMatrixMode(GL_PROJECTION);
@@ -135,5 +137,5 @@ void on_world_display()
     glPopMatrix();
 
     glPopMatrix();
-    glutSwapBuffers();
+    swap_frame();
 }

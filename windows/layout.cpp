@@ -2,6 +2,7 @@
 #include "windows/layout.h"
 
 #include "text/text.h"
+#include "views/frames.h"
 #include "views/screen_view.h"
 #include "views/world_view.h"
 
@@ -16,6 +17,7 @@ int view_height = 256;
 
 void on_main_reshape(int width, int height)
 {
+    note_reshape(width, height);
     // The projection comes first, while the top-level window is current.
     load_pixel_projection(width, height);
 
@@ -23,15 +25,20 @@ void on_main_reshape(int width, int height)
     view_width = grid.view_width;
     view_height = grid.view_height;
 
+    // Some GLUT versions apply a subwindow's new size only at its next
+    // redisplay, so each one is posted.
     glutSetWindow(world_window);
     glutPositionWindow(grid.world.x, grid.world.y);
     glutReshapeWindow(grid.world.width, grid.world.height);
+    glutPostRedisplay();
     glutSetWindow(screen_window);
     glutPositionWindow(grid.screen.x, grid.screen.y);
     glutReshapeWindow(grid.screen.width, grid.screen.height);
+    glutPostRedisplay();
     glutSetWindow(command_window);
     glutPositionWindow(grid.command.x, grid.command.y);
     glutReshapeWindow(grid.command.width, grid.command.height);
+    glutPostRedisplay();
 }
 
 void on_main_display()
@@ -43,17 +50,20 @@ void on_main_display()
     draw_text_at(25, 20, "World-space view");
     draw_text_at(view_width + 50, 20, "Screen-space view");
     draw_text_at(25, view_height + 45, "Command manipulation window");
-    glutSwapBuffers();
+    swap_frame();
 }
 
 void refresh_all_views()
 {
     glutSetWindow(command_window);
     glutPostRedisplay();
+    // These calls rebuild the views at the size they have: no resize.
+    refreshing_views = true;
     glutSetWindow(world_window);
     on_world_reshape(view_width, view_height);
     glutPostRedisplay();
     glutSetWindow(screen_window);
     on_screen_reshape(view_width, view_height);
     glutPostRedisplay();
+    refreshing_views = false;
 }

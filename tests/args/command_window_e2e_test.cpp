@@ -237,19 +237,14 @@ TEST_F(CommandWindow, SwappedOrderMovesRowsAndHitsResetKeepsOrder)
 
 TEST_F(CommandWindow, ResizingMovesNeitherTextNorHitRectangles)
 {
-    // Wider and higher, yet clear of the reference windows at screen x 680.
     e2e::resize_toplevel(620, 700);
     command = compute_grid_layout(620, 700).command;
     ASSERT_EQ(command.width, 569);
     ASSERT_EQ(command.height, 312);
-    // After a resize the first frame can come out at the old size: expose
-    // the windows again until the new one shows.
+    // The program alone brings the window to its new size.
     const e2e::Image want = expected_picture(Shown{});
     ASSERT_TRUE(e2e::wait_until([&] {
-        if (e2e::same_pixels(command_window_on_screen(), 0, 0, want, 0, 0, want.width, want.height))
-            return true;
-        e2e::refresh_screen();
-        return false;
+        return e2e::same_pixels(command_window_on_screen(), 0, 0, want, 0, 0, want.width, want.height);
     }));
 
     e2e::drag(sx(210), sy(30), sx(210), sy(45), 1, /*release=*/false);

@@ -2,9 +2,15 @@
 // started from the project root, real input through XTest, pixels read back
 // from the screen. Every wait polls for what it expects up to a deadline.
 //
-// Screen coordinates: the top-level window's client area starts at (50, 50)
-// (there is no window manager), so a point (x, y) of the top-level window is
-// (50 + x, 50 + y) on the screen; use the *_origin helpers below.
+// Screen coordinates: a point (x, y) of the top-level window's client area is
+// (toplevel_x + x, toplevel_y + y) on the screen. With no window manager the
+// client area starts at (50, 50); under one, wherever the manager put it
+// (locate_toplevel finds it).
+//
+// Desktop: when ORBILUX_E2E_WM names a window manager (a command line, e.g.
+// "openbox"), the harness runs it on the private display, and then the
+// compositor that ORBILUX_E2E_COMPOSITOR names (e.g. "picom"), if any.
+// The test process's own GL windows stand on a second private server.
 #pragma once
 
 #include <cstdint>
@@ -72,12 +78,15 @@ struct Program {
 // Starts build/orbilux in workdir (the project root unless given), with the
 // private display, and waits until its top-level window is mapped and drawn.
 // Returns false (and leaves it running) if the window never shows.
+// in_child, if given, runs in the child just before the program is started,
+// with standard output and error already in place (to set a limit, or send
+// both streams elsewhere).
 bool start_orbilux(Program& program, const std::string& workdir = ORBILUX_SOURCE_DIR,
-                   bool wait_for_window = true);
+                   bool wait_for_window = true, const std::function<void()>& in_child = {});
 // The same for another command that starts the program (an installed one,
 // for instance), looked up in PATH like a shell does.
 bool start_command(Program& program, const std::vector<std::string>& command, const std::string& workdir,
-                   bool wait_for_window = true);
+                   bool wait_for_window = true, const std::function<void()>& in_child = {});
 
 // Waits for the process to end; true when it ended within the timeout
 // (program.status then holds its exit status, or 128 + signal).
@@ -85,23 +94,56 @@ bool wait_exit(Program& program, double timeout_s = 20.0);
 bool running(Program& program);
 std::string read_file(const std::string& path);
 
-// Top-level window of the program ("Orbilux"), or 0.
+// Top-level window of that name ("Orbilux", "freeglut menu"), also inside a
+// window manager's frame, or 0.
 XWindow find_window(const char* name);
-// Resizes the top-level window's client area.
-void resize_toplevel(int width, int height);
 
-// Screen positions of the windows at the layout of a top-level of the given size.
-constexpr int toplevel_x = 50, toplevel_y = 50;
+// The top-level window's client area on the screen, its corner in
+// toplevel_x, toplevel_y: set by start_orbilux and locate_toplevel.
+extern int toplevel_x, toplevel_y;
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+// Finds the program's top-level window where it stands now and sets
+// toplevel_x, toplevel_y; returns its client area (all 0 when there is none).
+ScreenRect locate_toplevel();
+// True when the harness runs a window manager (ORBILUX_E2E_WM).
+bool under_window_manager();
+
+// Resizing the top-level window as users do; each returns once the requests
+// are sent, without waiting for any picture.
+// The client area to width x height, asked of the window manager as the
+// program itself or `xdotool windowsize` asks it (no manager: done at once).
+void resize_toplevel(int width, int height);
+// The frame's lower right corner dragged with the left button in `steps`
+// moves until the client area is width x height; with no window manager, a
+// run of `steps` resizes in quick succession.
+void drag_toplevel_corner(int width, int height, int steps);
+// Maximises the window (or restores it) through the window manager, as
+// `wmctrl -b add,maximized_vert,maximized_horz` does; with no window manager,
+// the window is moved to fill the screen (and put back where it was).
+void maximise_toplevel(bool maximise);
+
+// Closes the window as its frame's close button does: asks the window
+// manager (_NET_CLOSE_WINDOW), which sends WM_DELETE_WINDOW; with no window
+// manager, sends that itself.
+void close_toplevel();
+
+// Waits until the program is idle (all its threads asleep, no CPU time used
+// for several polls) while the top-level window's client area has stood
+// still on the screen, in place and pixels. Returns its place and leaves its
+// pixels in picture. False when it never settles.
+bool wait_until_settled(Program& program, ScreenRect& place, Image& picture, double timeout_s = 20.0);
 
 // Opens the right-button menu at screen point (x, y), clicks entry `index`
 // (0-based) of `count` entries with the left button, and waits for the menu
 // to close. False when the menu never opened.
 bool choose_menu_entry(int x, int y, int index, int count);
 
-// A GLUT window of the test process itself on the private display, width x
-// height, double-buffered RGB with depth, at screen x 680 (right of the
-// program's window as long as a test keeps that narrower than 630 pixels);
-// it is made current and has been mapped. For tests that need a real OpenGL
+// A GLUT window of the test process itself, width x height, double-buffered
+// RGB with depth; it is made current and has been mapped. It stands on a
+// second private server of its own, so it never covers the program's window. For tests that need a real OpenGL
 // context (Mesa). glutInit runs once per process.
 int make_gl_window(int width, int height);
 

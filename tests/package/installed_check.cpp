@@ -15,13 +15,14 @@
 
 namespace {
 
-constexpr int world_x = e2e::toplevel_x + 25, world_y = e2e::toplevel_y + 25;
+int world_x() { return e2e::toplevel_x + 25; }
+int world_y() { return e2e::toplevel_y + 25; }
 constexpr e2e::Rgb world_background{0, 0, 0};
 // The package is built with other compiler flags than the build tree, which
 // may move a pixel here and there along an edge: allow a few in a thousand.
 constexpr int allowed_differences = samples::view_size * samples::view_size / 250;
 
-e2e::Image grab_world_view() { return e2e::grab(world_x, world_y, samples::view_size, samples::view_size); }
+e2e::Image grab_world_view() { return e2e::grab(world_x(), world_y(), samples::view_size, samples::view_size); }
 
 struct Views {
     e2e::Image world, screen, soccerball;
@@ -82,7 +83,7 @@ bool session(e2e::Program& program, const char* who, Views& views)
         check(false, std::string(who) + ": \"Soccerball\" chosen from the model menu");
         return false;
     }
-    e2e::move_pointer(samples::screen_x + 128, samples::screen_y + 128);
+    e2e::move_pointer(samples::screen_x() + 128, samples::screen_y() + 128);
     e2e::type_key("Escape");
     const bool ended = e2e::wait_exit(program);
     check(ended && program.status == 0, std::string(who) + ": Esc ends it with status 0 (status " +

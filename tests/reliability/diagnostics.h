@@ -24,14 +24,18 @@ inline std::vector<std::string> lines_of(const std::string& text)
 inline bool is_warning(const std::string& line)
 {
     for (const char* start : {"moxFindMaterial():  can't find material ", "moxDraw() warning: ",
-                              "moxVertexNormals(): vertex w/o a triangle"})
+                              "moxVertexNormals(): vertex w/o a triangle",
+                              "draw_current_model(): out of memory compiling a display list"})
         if (line.rfind(start, 0) == 0)
             return true;
     return false;
 }
 
-// Every line of the library that is not a warning is a fatal line.
-inline bool is_fatal(const std::string& line) { return line.rfind("mox", 0) == 0 && !is_warning(line); }
+// Every line of the library or of prepare_model that is not a warning is a fatal line.
+inline bool is_fatal(const std::string& line)
+{
+    return (line.rfind("mox", 0) == 0 || line.rfind("prepare_model(): ", 0) == 0) && !is_warning(line);
+}
 
 inline int fatal_lines(const std::string& text)
 {

@@ -204,19 +204,13 @@ TEST(LongSession, HundredsOfEventsLeaveTheProgramAliveAndClean)
 
     for (const auto& size : {std::pair{120, 90}, std::pair{1200, 950}, std::pair{40, 30}, std::pair{width, height}}) {
         e2e::resize_toplevel(size.first, size.second);
-        e2e::refresh_screen();
         EXPECT_TRUE(e2e::wait_until([&] { return grid_drawn(size.first, size.second); }))
             << size.first << " x " << size.second;
         ASSERT_TRUE(e2e::running(program)) << e2e::read_file(program.err_path);
     }
     // Back at the start size: the first cell's value stands where it did.
     const Cell first = cells(rotate_first)[0];
-    int polls = 0;
-    EXPECT_TRUE(e2e::wait_until([&] {
-        if (polls++ % 50 == 0)
-            e2e::refresh_screen();
-        return cell_pixels(first).count(Rgb{0, 255, 128}) > 0;
-    }));
+    EXPECT_TRUE(e2e::wait_until([&] { return cell_pixels(first).count(Rgb{0, 255, 128}) > 0; }));
     EXPECT_TRUE(drag_cell_on_screen(first));
     EXPECT_TRUE(choose_model(5));
 

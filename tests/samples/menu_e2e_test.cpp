@@ -17,8 +17,11 @@ TEST(SampleModelsOnScreen, EachMenuChoiceFillsTheScreenView)
 {
     e2e::Program program;
     ASSERT_TRUE(e2e::start_orbilux(program));
+    // Drawn: the background shows (an undrawn view has none of it) and so
+    // does something else.
     ASSERT_TRUE(e2e::wait_until([] {
-        return samples::grab_screen_view().count(screen_background) < view_size * view_size;
+        const e2e::Image view = samples::grab_screen_view();
+        return view.at(2, 2) == screen_background && view.count(screen_background) < view_size * view_size;
     })) << "the default model never showed";
 
     e2e::Image view = samples::grab_screen_view();

@@ -2,7 +2,7 @@
 
 namespace samples {
 
-e2e::Image grab_screen_view() { return e2e::grab(screen_x, screen_y, view_size, view_size); }
+e2e::Image grab_screen_view() { return e2e::grab(screen_x(), screen_y(), view_size, view_size); }
 
 namespace {
 
@@ -27,7 +27,7 @@ bool in_menu_corner(int x, int y) { return x >= view_size - menu_corner && y >= 
 bool choose_model(int index, const e2e::Image& before, e2e::Image& after)
 {
     // Entries: "Models", a blank one, then the seven models.
-    if (!e2e::choose_menu_entry(screen_x + view_size - 2, screen_y + view_size - 2, 2 + index, 9))
+    if (!e2e::choose_menu_entry(screen_x() + view_size - 2, screen_y() + view_size - 2, 2 + index, 9))
         return false;
     e2e::Image last = before;
     int same = 0;

@@ -8,7 +8,8 @@ namespace samples {
 
 // Screen position and size of the screen view at the start-up window size.
 constexpr int view_size = 256;
-constexpr int screen_x = e2e::toplevel_x + 306, screen_y = e2e::toplevel_y + 25;
+inline int screen_x() { return e2e::toplevel_x + 306; }
+inline int screen_y() { return e2e::toplevel_y + 25; }
 constexpr e2e::Rgb screen_background{51, 51, 51};
 
 e2e::Image grab_screen_view();

@@ -1,6 +1,12 @@
 // draw_current_model keeps a display list per view: what it draws, and the
 // OpenGL state it leaves, must match moxDraw's immediate drawing exactly, in
-// every window, and follow each change of model.
+// every window, and follow each change of model. Where no list can be had,
+// the model is drawn directly.
+//
+// This binary stands between the program and three GL entry points, so that
+// a test can make glGenLists give no name, or glEndList end in
+// GL_OUT_OF_MEMORY, as a driver out of memory does; otherwise they pass
+// straight through to the driver.
 #include "model/mox.h"
 #include "scene/scene.h"
 #include "tests/e2e/harness.h"
@@ -12,10 +18,62 @@
 
 #include <cmath>
 #include <cstdio>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+namespace {
+
+struct GlFaults {
+    bool no_list_names = false;          // glGenLists gives 0
+    bool lists_run_out_of_memory = false;  // glEndList leaves GL_OUT_OF_MEMORY
+    bool out_of_memory_pending = false;
+    int lists_asked = 0;                 // calls of glGenLists
+    int lists_compiled = 0;              // calls of glNewList
+};
+GlFaults gl_faults;
+
+template <class F>
+F driver(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" GLuint GLAPIENTRY glGenLists(GLsizei range)
+{
+    static auto real = driver<GLuint(GLAPIENTRY*)(GLsizei)>("glGenLists");
+    ++gl_faults.lists_asked;
+    return gl_faults.no_list_names ? 0 : real(range);
+}
+
+extern "C" void GLAPIENTRY glNewList(GLuint list, GLenum mode)
+{
+    static auto real = driver<void(GLAPIENTRY*)(GLuint, GLenum)>("glNewList");
+    ++gl_faults.lists_compiled;
+    real(list, mode);
+}
+
+extern "C" void GLAPIENTRY glEndList()
+{
+    static auto real = driver<void(GLAPIENTRY*)()>("glEndList");
+    real();
+    if (gl_faults.lists_run_out_of_memory)
+        gl_faults.out_of_memory_pending = true;
+}
+
+extern "C" GLenum GLAPIENTRY glGetError()
+{
+    static auto real = driver<GLenum(GLAPIENTRY*)()>("glGetError");
+    if (gl_faults.out_of_memory_pending) {
+        gl_faults.out_of_memory_pending = false;
+        return GL_OUT_OF_MEMORY;
+    }
+    return real();
+}
 
 namespace {
 
@@ -206,3 +264,66 @@ TEST_F(ModelCache, ModelWithoutMaterialsWarnsOnEveryRedraw)
     EXPECT_EQ(out, warning + warning);
     EXPECT_EQ(first.pixels, second.pixels);
 }
+
+// A list that cannot be had: the model is drawn directly, exactly as moxDraw
+// draws it, with one line saying so; the next redraws of the same model do
+// not try again; the next model does.
+struct ListFault {
+    const char* name;
+    bool no_list_names;
+    bool lists_run_out_of_memory;
+};
+
+void PrintTo(const ListFault& c, std::ostream* os) { *os << c.name; }
+
+class ModelCacheWithoutLists : public ModelCache, public testing::WithParamInterface<ListFault> {
+protected:
+    void TearDown() override
+    {
+        gl_faults = GlFaults{};
+        ModelCache::TearDown();
+    }
+};
+
+TEST_P(ModelCacheWithoutLists, DrawsDirectlyAndTriesAgainOnlyForTheNextModel)
+{
+    const std::string path = write_model(directory, "quad", "1 0 0", "0 0 1");
+    prepare_model(path.c_str());
+    e2e::make_gl_window(size, size);
+    set_view_state();
+    const Outcome expected = immediate();
+    gl_faults.no_list_names = GetParam().no_list_names;
+    gl_faults.lists_run_out_of_memory = GetParam().lists_run_out_of_memory;
+    const GlFaults before = gl_faults;
+
+    testing::internal::CaptureStderr();
+    for (int redraw = 0; redraw < 3; ++redraw) {
+        const Outcome got = program();
+        EXPECT_EQ(got.pixels, expected.pixels) << "redraw " << redraw;
+        EXPECT_EQ(got.state, expected.state) << "redraw " << redraw;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "draw_current_model(): out of memory compiling a display list of \"" + path +
+                  "\"; drawing it directly.\n");
+    EXPECT_EQ(gl_faults.lists_asked, before.lists_asked + 1) << "one try for the model, not one per redraw";
+    EXPECT_EQ(gl_faults.lists_compiled,
+              before.lists_compiled + (GetParam().lists_run_out_of_memory ? 1 : 0));
+
+    // Memory is back: the next model gets its list and replays it.
+    gl_faults.no_list_names = gl_faults.lists_run_out_of_memory = false;
+    prepare_model(path.c_str());
+    testing::internal::CaptureStderr();
+    for (int redraw = 0; redraw < 2; ++redraw)
+        EXPECT_EQ(program().pixels, expected.pixels) << "redraw " << redraw;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(gl_faults.lists_asked, before.lists_asked + 2);
+}
+
+const ListFault list_faults[] = {
+    {"no_list_name", true, false},
+    {"out_of_memory_compiling", false, true},
+};
+
+std::string fault_name(const testing::TestParamInfo<ListFault>& fault) { return fault.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Faults, ModelCacheWithoutLists, testing::ValuesIn(list_faults), fault_name);

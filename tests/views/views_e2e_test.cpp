@@ -21,11 +21,15 @@ using e2e::Rgb;
 
 namespace {
 
-// Screen positions of the subwindows at the start-up size of 587 x 587.
+// Screen positions of the subwindows at the start-up size of 587 x 587,
+// wherever the top-level window stands.
 constexpr int view_size = 256;
-constexpr int world_x = 75, world_y = 75;
-constexpr int screen_x = 356, screen_y = 75;
-constexpr int command_x = 75, command_y = 356;
+int world_x() { return e2e::toplevel_x + 25; }
+int world_y() { return e2e::toplevel_y + 25; }
+int screen_x() { return e2e::toplevel_x + 306; }
+int screen_y() { return e2e::toplevel_y + 25; }
+int command_x() { return e2e::toplevel_x + 25; }
+int command_y() { return e2e::toplevel_y + 306; }
 
 const Rgb black{0, 0, 0};
 const Rgb white{255, 255, 255};
@@ -54,8 +58,8 @@ struct Workdir {
     std::string path() const { return root.string(); }
 };
 
-Image grab_world() { return e2e::grab(world_x, world_y, view_size, view_size); }
-Image grab_screen() { return e2e::grab(screen_x, screen_y, view_size, view_size); }
+Image grab_world() { return e2e::grab(world_x(), world_y(), view_size, view_size); }
+Image grab_screen() { return e2e::grab(screen_x(), screen_y(), view_size, view_size); }
 
 struct ViewPixel {
     int col, row;  // from the view's top-left corner
@@ -132,14 +136,19 @@ void start_with_square(e2e::Program& program, const Workdir& dir)
     })) << "the default model never showed";
 }
 
-// Waits until the view's image differs from before, and returns the new one.
+// Waits until the view's image differs from before and has held still for a
+// few reads (so it shows the last of the input, not a step of a drag), and
+// returns it. A view that never settles on a new picture fails the test.
 Image wait_for_change(Image (*grab)(), const Image& before)
 {
-    Image now = grab();
-    e2e::wait_until([&] {
+    Image now = grab(), last = now;
+    int still = 0;
+    EXPECT_TRUE(e2e::wait_until([&] {
         now = grab();
-        return !same_image(now, before);
-    });
+        still = !same_image(now, before) && same_image(now, last) ? still + 1 : 0;
+        last = now;
+        return still >= 3;
+    })) << "the view never settled on a new picture";
     return now;
 }
 
@@ -152,13 +161,13 @@ bool wait_for_image(Image (*grab)(), const Image& expected)
 // and drags the pointer up by dy pixels in one move, so the views change once.
 void drag_cell_up(int cell_x, int cell_y, int dy)
 {
-    const int x = command_x + cell_x + 30, y = command_y + cell_y - 10;
+    const int x = command_x() + cell_x + 30, y = command_y() + cell_y - 10;
     e2e::drag(x, y, x, y - dy, 1, true, 1);
 }
 
 void type_in_screen_view(const char* key, bool shift = false)
 {
-    e2e::move_pointer(screen_x + 200, screen_y + 200);
+    e2e::move_pointer(screen_x() + 200, screen_y() + 200);
     e2e::type_key(key, shift);
 }
 
@@ -228,7 +237,7 @@ TEST(ViewsEndToEnd, ToggleModelHidesTheModelInTheWorldViewOnly)
     if (HasFailure())
         return;
 
-    ASSERT_TRUE(e2e::choose_menu_entry(world_x + 20, world_y + 230, 0, 1));
+    ASSERT_TRUE(e2e::choose_menu_entry(world_x() + 20, world_y() + 230, 0, 1));
     ASSERT_TRUE(e2e::wait_until([] { return grab_world().count(white) == 0; })) << "the model stayed";
     const Image world_hidden = grab_world();
     // The arrow, the volume and now the letter e, which the model hid before.
@@ -239,7 +248,7 @@ TEST(ViewsEndToEnd, ToggleModelHidesTheModelInTheWorldViewOnly)
     EXPECT_FALSE(shows_near(world_shown, {e.col + 3, e.row - 4}, yellow, 4)) << "letter e behind the model";
     EXPECT_TRUE(wait_for_image(grab_screen, screen_shown)) << "the screen view changed";
 
-    ASSERT_TRUE(e2e::choose_menu_entry(world_x + 20, world_y + 230, 0, 1));
+    ASSERT_TRUE(e2e::choose_menu_entry(world_x() + 20, world_y() + 230, 0, 1));
     EXPECT_TRUE(wait_for_image(grab_world, world_shown)) << "the model did not come back";
     EXPECT_TRUE(e2e::running(program));
 }
@@ -367,9 +376,9 @@ TEST(ViewsEndToEnd, ModelMenuReadsEachFileAfresh)
         {"Dolphins", {0, 0, 255}},     {"Flowers", {255, 255, 0}}, {"Porsche", {255, 255, 255}},
         {"Rose", {255, 0, 0}},
     };
-    const int centre_x = screen_x + view_size / 2, centre_y = screen_y + view_size / 2;
+    const int centre_x = screen_x() + view_size / 2, centre_y = screen_y() + view_size / 2;
     for (int i = 0; i < 7; ++i) {
-        ASSERT_TRUE(e2e::choose_menu_entry(screen_x + 30, screen_y + 30, 2 + i, 9)) << entries[i].label;
+        ASSERT_TRUE(e2e::choose_menu_entry(screen_x() + 30, screen_y() + 30, 2 + i, 9)) << entries[i].label;
         EXPECT_TRUE(e2e::wait_until([&] { return e2e::pixel(centre_x, centre_y) == entries[i].colour; }))
             << entries[i].label;
     }
@@ -377,14 +386,14 @@ TEST(ViewsEndToEnd, ModelMenuReadsEachFileAfresh)
     // The heading and the blank entry load nothing.
     const Image rose = grab_screen();
     for (int index : {0, 1}) {
-        ASSERT_TRUE(e2e::choose_menu_entry(screen_x + 30, screen_y + 30, index, 9));
+        ASSERT_TRUE(e2e::choose_menu_entry(screen_x() + 30, screen_y() + 30, index, 9));
         EXPECT_TRUE(wait_for_image(grab_screen, rose)) << "entry " << index;
     }
 
     // Choosing a model again reads its file again.
     fs::copy_file(dir.root / "data" / "figure.obj", dir.root / "data" / "porsche.obj",
                   fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(e2e::choose_menu_entry(screen_x + 30, screen_y + 30, 7, 9));
+    ASSERT_TRUE(e2e::choose_menu_entry(screen_x() + 30, screen_y() + 30, 7, 9));
     EXPECT_TRUE(e2e::wait_until([&] { return e2e::pixel(centre_x, centre_y) == Rgb{0, 255, 255}; }))
         << "Porsche was not read again";
 
@@ -400,9 +409,9 @@ TEST(ViewsEndToEnd, QuitAndEscapeEndWithStatusZero)
         e2e::Program program;
         start_with_square(program, dir);
         // "Projection" only refreshes; "Quit" ends the program.
-        ASSERT_TRUE(e2e::choose_menu_entry(command_x + 450, command_y + 200, 0, 6));
+        ASSERT_TRUE(e2e::choose_menu_entry(command_x() + 450, command_y() + 200, 0, 6));
         EXPECT_TRUE(e2e::running(program));
-        ASSERT_TRUE(e2e::choose_menu_entry(command_x + 450, command_y + 200, 5, 6));
+        ASSERT_TRUE(e2e::choose_menu_entry(command_x() + 450, command_y() + 200, 5, 6));
         ASSERT_TRUE(e2e::wait_exit(program));
         EXPECT_EQ(program.status, 0);
     }
@@ -430,16 +439,18 @@ TEST(ViewsEndToEnd, SampleModelsShowAndEachMenuEntryLoadsOne)
     e2e::Program program;
     ASSERT_TRUE(e2e::start_orbilux(program));  // the project root, with its data/
     // The default model stands in the middle of the screen view.
+    // (An undrawn view has no background colour at all: its corner must show it.)
     ASSERT_TRUE(e2e::wait_until([] {
-        const Image middle = e2e::grab(screen_x + 64, screen_y + 64, 128, 128);
-        return middle.count(screen_background) < middle.width * middle.height / 2;
+        const Image middle = e2e::grab(screen_x() + 64, screen_y() + 64, 128, 128);
+        return e2e::pixel(screen_x() + 2, screen_y() + 2) == screen_background &&
+               middle.count(screen_background) < middle.width * middle.height / 2;
     })) << "no model in the screen view";
 
     // In the world view the model is what "Toggle model" takes away. The
     // menus are opened at a view's lower right corner, so they never cover
     // more than that corner of the view, which the comparisons leave out.
     const Image world_shown = grab_world();
-    ASSERT_TRUE(e2e::choose_menu_entry(world_x + view_size - 2, world_y + view_size - 2, 0, 1));
+    ASSERT_TRUE(e2e::choose_menu_entry(world_x() + view_size - 2, world_y() + view_size - 2, 0, 1));
     EXPECT_TRUE(e2e::wait_until([&] { return differing_pixels(world_shown, grab_world()) > 500; }))
         << "no model in the world view";
 
@@ -447,7 +458,7 @@ TEST(ViewsEndToEnd, SampleModelsShowAndEachMenuEntryLoadsOne)
     Image previous = grab_screen();
     const char* const labels[7] = {"Soccerball", "Figure", "F-16 Jet", "Dolphins", "Flowers", "Porsche", "Rose"};
     for (int i = 0; i < 7; ++i) {
-        ASSERT_TRUE(e2e::choose_menu_entry(screen_x + view_size - 2, screen_y + view_size - 2, 2 + i, 9))
+        ASSERT_TRUE(e2e::choose_menu_entry(screen_x() + view_size - 2, screen_y() + view_size - 2, 2 + i, 9))
             << labels[i];
         ASSERT_TRUE(e2e::wait_until([&] { return differing_pixels(previous, grab_screen()) > 500; })) << labels[i];
         previous = grab_screen();
@@ -477,7 +488,7 @@ TEST(ViewsEndToEnd, SwitchingModelsKeepsMemoryFlat)
     // and releases the one it replaces.
     Image previous = grab_screen();
     auto choose = [&](int index) {
-        ASSERT_TRUE(e2e::choose_menu_entry(screen_x + view_size - 2, screen_y + view_size - 2, index, 9));
+        ASSERT_TRUE(e2e::choose_menu_entry(screen_x() + view_size - 2, screen_y() + view_size - 2, index, 9));
         ASSERT_TRUE(e2e::wait_until([&] { return differing_pixels(previous, grab_screen()) > 500; }));
         previous = grab_screen();
     };

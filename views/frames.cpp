@@ -1,0 +1,58 @@
+// One more frame after a frame at a new size.
+#include "views/frames.h"
+
+#include <GL/freeglut.h>
+
+#include <vector>
+
+bool refreshing_views = false;
+
+namespace {
+
+// The sizes of one window: the latest that GLUT gave it, and the one its
+// latest frame was drawn at (0 x 0 before its first frame).
+struct WindowFrames {
+    int window;
+    int glut_width, glut_height;
+    int frame_width, frame_height;
+};
+
+std::vector<WindowFrames> windows;
+
+WindowFrames& frames_of(int window)
+{
+    for (WindowFrames& w : windows)
+        if (w.window == window)
+            return w;
+    windows.push_back(WindowFrames{window, 0, 0, 0, 0});
+    return windows.back();
+}
+
+}  // namespace
+
+void note_glut_size(int window, int width, int height)
+{
+    if (refreshing_views)
+        return;
+    WindowFrames& w = frames_of(window);
+    w.glut_width = width;
+    w.glut_height = height;
+}
+
+bool frame_swapped(int window)
+{
+    WindowFrames& w = frames_of(window);
+    const bool resized = w.frame_width != w.glut_width || w.frame_height != w.glut_height;
+    w.frame_width = w.glut_width;
+    w.frame_height = w.glut_height;
+    return resized;
+}
+
+void note_reshape(int width, int height) { note_glut_size(glutGetWindow(), width, height); }
+
+void swap_frame()
+{
+    glutSwapBuffers();
+    if (frame_swapped(glutGetWindow()))
+        glutPostRedisplay();
+}

@@ -1,0 +1,26 @@
+// Frames after a resize. Mesa's software GLX sizes a window's buffers when
+// the window is made current and reads the size again only after its next
+// swap, so the first frame a window draws after GLUT has resized it can be
+// presented at the old size, and nothing repairs it until the next input.
+// Each window therefore draws one more frame after a frame at a size that
+// GLUT had not given it before; frames after a drag or a key draw none.
+#pragma once
+
+// True while refresh_all_views re-runs the view reshape routines: those
+// calls bring a view up to date at the size it has, and are no resize.
+extern bool refreshing_views;
+
+// Records that GLUT has given window (a GLUT window id) the size
+// width x height. Ignored while refreshing_views is set.
+void note_glut_size(int window, int width, int height);
+// Records that window has drawn and swapped a frame. True when GLUT had given
+// it a size other than that of its previous frame (before its first frame,
+// 0 x 0): one more frame must then follow. False again at the next frame
+// unless GLUT resizes it meanwhile.
+bool frame_swapped(int window);
+
+// For the reshape callbacks: note_glut_size for the current window.
+void note_reshape(int width, int height);
+// For the display callbacks: swaps the current window's buffers and posts
+// one more redisplay when frame_swapped asks for it.
+void swap_frame();
