@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 unsigned moxThreads = 0;
 size_t moxRangeMinElements = 32768;
@@ -86,6 +87,12 @@ void start_helpers(Pool* p, size_t n)
 
 unsigned moxThreadCount()
 {
+    // Each thread takes address space of its own (its stack, and a malloc
+    // arena that reserves 64 MB), so a process whose address space is
+    // limited is worked on by the calling thread alone, as it always was.
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return 1;
     unsigned n = moxThreads;
     if (n == 0)
         n = std::thread::hardware_concurrency();

@@ -16,7 +16,8 @@
 extern unsigned moxThreads;
 constexpr unsigned mox_max_threads = 32;
 
-// The number of threads a call may use now: at least 1.
+// The number of threads a call may use now: at least 1; 1 while the
+// process's address space is limited (RLIMIT_AS).
 unsigned moxThreadCount();
 
 // Runs task(i) for every i in [0, count), in no particular order, on up to

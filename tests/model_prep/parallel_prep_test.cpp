@@ -17,6 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "model/mox.h"
 #include "model/parallel.h"
 #include "tests/model_prep/meshes.h"
@@ -173,6 +177,23 @@ TEST(ParallelPrepare, SmallModelsStayInOneRange)
     }
     Split one_thread(1, 1);
     EXPECT_EQ(mox_range_count(32768 * 100), 1u);
+}
+
+// Every thread takes address space of its own, so under an address-space
+// limit the library works on the calling thread alone.
+TEST(ParallelPrepare, AnAddressSpaceLimitLeavesOneThread)
+{
+    Split split(4, 1);
+    ASSERT_EQ(moxThreadCount(), 4u);
+    const pid_t child = fork();
+    if (child == 0) {
+        const struct rlimit limit = {rlim_t{64} << 30, rlim_t{64} << 30};
+        setrlimit(RLIMIT_AS, &limit);
+        _exit(moxThreadCount() == 1 && mox_range_count(size_t{1} << 24) == 1 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // A task that throws on a thread of its own: the caller gets the exception
