@@ -1,5 +1,14 @@
+# shellcheck shell=bash
+# What building and testing Orbilux needs, and how it gets there. Sourced by
+# run.sh, test.sh and the other scripts.
+#
+# On Debian and Ubuntu (apt-get present) the packages that are missing are
+# installed in one apt-get call. Elsewhere nothing is installed: what is
+# needed is checked, and when something lacks one line names it with the
+# Fedora packages that provide it.
+
 # Installs the Debian/Ubuntu packages given as arguments that are not yet
-# installed. Uses sudo when not run as root. Sourced by run.sh and test.sh.
+# installed. Uses sudo when not run as root.
 install_missing_packages() {
     local missing=()
     local pkg
@@ -18,12 +27,37 @@ install_missing_packages() {
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The codename of the Debian release this system is or derives from, read
+# from os-release (ORBILUX_OS_RELEASE names another file). Ubuntu and its
+# derivatives give their Ubuntu codename.
+os_codename() (
+    # shellcheck disable=SC1090
+    . "${ORBILUX_OS_RELEASE:-/etc/os-release}" 2>/dev/null || true
+    printf '%s\n' "${UBUNTU_CODENAME:-${VERSION_CODENAME:-}}"
+)
+
+# The package names that differ by release. Debian 11 and Ubuntu 22.04 ship
+# freeglut 2.8.1 as freeglut3-dev, and their clang brings its sanitizer and
+# libFuzzer runtimes itself (there is no libclang-rt-dev). From Debian 12 and
+# Ubuntu 24.04 on, freeglut 3 is libglut-dev (freeglut3-dev only a
+# transitional name) and the runtimes are libclang-rt-dev.
+case "$(os_codename)" in
+    bullseye | jammy)
+        GLUT_PACKAGES=(freeglut3-dev)
+        FUZZ_PACKAGES=(clang)
+        ;;
+    *)
+        GLUT_PACKAGES=(libglut-dev)
+        FUZZ_PACKAGES=(clang libclang-rt-dev)
+        ;;
+esac
+
 # What building and running the program needs.
-BUILD_PACKAGES=(g++ make cmake pkg-config freeglut3-dev libglu1-mesa-dev libgl-dev
+BUILD_PACKAGES=(g++ make cmake pkg-config "${GLUT_PACKAGES[@]}" libglu1-mesa-dev libgl-dev
                 libgl1-mesa-dri libx11-dev)
 # What the tests need besides: GoogleTest, the X server, XTest, libpng (the
 # lesson guide's pictures), clang's sanitizer and fuzzer runtimes.
-TEST_PACKAGES=(libgtest-dev xvfb xauth libxtst-dev libpng-dev clang libclang-rt-dev)
+TEST_PACKAGES=(libgtest-dev xvfb xauth libxtst-dev libpng-dev "${FUZZ_PACKAGES[@]}")
 # What making the Debian package needs besides the build packages: dpkg-shlibdeps.
 PACKAGE_PACKAGES=(dpkg-dev)
 # What the package's install test needs besides: a fresh Debian root, and the
@@ -31,3 +65,157 @@ PACKAGE_PACKAGES=(dpkg-dev)
 INSTALL_TEST_PACKAGES=(debootstrap desktop-file-utils appstream lintian man-db)
 # The desktop stage of the tests: a window manager and a compositor.
 DESKTOP_PACKAGES=(openbox picom)
+
+# Without apt-get: each requirement is a probe (a command found, or a small
+# program that compiles and links), what it is called in the missing line,
+# and the Fedora packages that provide it.
+BUILD_REQUIREMENTS=(cc cxx make cmake gl glu glut)
+TEST_REQUIREMENTS=(gtest x11 xtst png xvfb sanitizers fuzzer)
+DESKTOP_REQUIREMENTS=(openbox picom)
+
+requirement_text() {
+    case "$1" in
+        cc) echo "a C compiler|gcc" ;;
+        cxx) echo "a C++20 compiler|gcc-c++" ;;
+        make) echo "make|make" ;;
+        cmake) echo "CMake $(cmake_floor) or newer|cmake" ;;
+        gl) echo "OpenGL headers and library|mesa-libGL-devel" ;;
+        glu) echo "GLU headers and library|mesa-libGLU-devel" ;;
+        glut) echo "freeglut headers and library|freeglut-devel" ;;
+        gtest) echo "GoogleTest|gtest-devel" ;;
+        x11) echo "X11 headers and library|libX11-devel" ;;
+        xtst) echo "XTest headers and library|libXtst-devel" ;;
+        png) echo "libpng headers and library|libpng-devel" ;;
+        xvfb) echo "Xvfb|xorg-x11-server-Xvfb" ;;
+        openbox) echo "openbox|openbox" ;;
+        picom) echo "picom|picom" ;;
+        sanitizers) echo "the address and undefined-behaviour sanitizers|libasan libubsan" ;;
+        fuzzer) echo "clang with libFuzzer|clang compiler-rt" ;;
+    esac
+}
+
+# The oldest CMake the project configures with, from CMakeLists.txt.
+cmake_floor() {
+    local line
+    while IFS= read -r line; do
+        if [[ $line =~ cmake_minimum_required\(VERSION[[:space:]]+([0-9.]+) ]]; then
+            echo "${BASH_REMATCH[1]}"
+            return
+        fi
+    done <CMakeLists.txt
+}
+
+# True when version $1 is at least version $2 (dotted numbers).
+version_at_least() {
+    local -a have want
+    IFS=. read -r -a have <<<"$1"
+    IFS=. read -r -a want <<<"$2"
+    local i
+    for i in 0 1 2; do
+        ((10#${have[i]:-0} > 10#${want[i]:-0})) && return 0
+        ((10#${have[i]:-0} < 10#${want[i]:-0})) && return 1
+    done
+    return 0
+}
+
+# Compiles and links the program on standard input with the compiler $1 and
+# the flags after it, in a folder of its own that is removed again.
+probe_link() {
+    local compiler="$1"
+    shift
+    local dir
+    dir="$(mktemp -d)" || return 1
+    cat >"$dir/probe.cpp"
+    "$compiler" -std=c++20 -x c++ -o "$dir/probe" "$dir/probe.cpp" "$@" >/dev/null 2>&1
+    local status=$?
+    rm -rf "$dir"
+    return $status
+}
+
+# True when the headers $1 (a space-separated list) compile and the libraries
+# after it link. Without a C++ compiler only the headers can be looked for.
+probe_library() {
+    local headers="$1" header library source="" libraries=()
+    shift
+    for header in $headers; do
+        source+="#include <$header>"$'\n'
+    done
+    for library in "$@"; do
+        libraries+=("-l$library")
+    done
+    if ! command -v "${CXX:-c++}" >/dev/null; then
+        for header in $headers; do
+            [ -e "/usr/include/$header" ] || return 1
+        done
+        return 0
+    fi
+    probe_link "${CXX:-c++}" "${libraries[@]}" <<<"${source}int main() {}"
+}
+
+probe_requirement() {
+    case "$1" in
+        cc) command -v "${CC:-cc}" >/dev/null ;;
+        # -std=c++20 accepted and beyond C++17 (GCC 10 calls C++20 201709L).
+        cxx) command -v "${CXX:-c++}" >/dev/null &&
+                 probe_link "${CXX:-c++}" <<<$'#include <version>\n#if __cplusplus <= 201703L\n#error\n#endif\nint main() {}' ;;
+        make) command -v make >/dev/null ;;
+        cmake)
+            local version
+            version="$(cmake --version 2>/dev/null)" || return 1
+            version="${version#cmake version }"
+            version_at_least "${version%%[^0-9.]*}" "$(cmake_floor)"
+            ;;
+        gl) probe_library GL/gl.h GL ;;
+        glu) probe_library GL/glu.h GLU GL ;;
+        glut) probe_library GL/freeglut.h glut GL ;;
+        gtest) probe_library gtest/gtest.h gtest_main gtest pthread ;;
+        x11) probe_library X11/Xlib.h X11 ;;
+        xtst) probe_library "X11/Xlib.h X11/extensions/XTest.h" Xtst X11 ;;
+        png) probe_library png.h png ;;
+        xvfb) command -v Xvfb >/dev/null ;;
+        openbox) command -v openbox >/dev/null ;;
+        picom) command -v picom >/dev/null ;;
+        sanitizers) command -v "${CXX:-c++}" >/dev/null &&
+                        probe_link "${CXX:-c++}" -fsanitize=address,undefined <<<'int main() {}' ;;
+        fuzzer) command -v clang++ >/dev/null && probe_link clang++ -fsanitize=fuzzer,address,undefined \
+                    <<<$'#include <cstddef>\n#include <cstdint>\nextern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' ;;
+        *) return 1 ;;
+    esac
+}
+
+# Checks the requirements given; when any is missing, prints one line naming
+# them all with their Fedora packages and returns 1.
+check_requirements() {
+    local names=() packages=() requirement text
+    for requirement in "$@"; do
+        probe_requirement "$requirement" && continue
+        text="$(requirement_text "$requirement")"
+        names+=("${text%%|*}")
+        packages+=("${text#*|}")
+    done
+    [ ${#names[@]} -eq 0 ] && return 0
+    local list="${names[0]}" i
+    for ((i = 1; i < ${#names[@]}; i++)); do
+        list+=", ${names[i]}"
+    done
+    echo "Missing: $list (on Fedora: sudo dnf install ${packages[*]})" >&2
+    return 1
+}
+
+# What run.sh (build) or test.sh (build test desktop) needs: installed with apt-get
+# where there is one, otherwise checked; ends the script when something lacks.
+ensure_requirements() {
+    local kind debian=() requirements=()
+    for kind in "$@"; do
+        case "$kind" in
+            build) debian+=("${BUILD_PACKAGES[@]}") requirements+=("${BUILD_REQUIREMENTS[@]}") ;;
+            test) debian+=("${TEST_PACKAGES[@]}") requirements+=("${TEST_REQUIREMENTS[@]}") ;;
+            desktop) debian+=("${DESKTOP_PACKAGES[@]}") requirements+=("${DESKTOP_REQUIREMENTS[@]}") ;;
+        esac
+    done
+    if command -v apt-get >/dev/null; then
+        install_missing_packages "${debian[@]}"
+    else
+        check_requirements "${requirements[@]}" || exit 1
+    fi
+}

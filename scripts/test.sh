@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Orbilux with its tests and runs every test:
-# unit tests and end-to-end tests (each test process starts its own Xvfb);
-# then the resize, menu, drag and quit tests again under a window manager
-# with a compositor; the unit tests and the long session again with the
-# sanitizers, and a minute of fuzzing for each model reader; then the Debian
-# package, installed into a fresh Debian root and used there. Fails on the
-# first failing stage.
+# Installs what is missing (or, without apt-get, checks that nothing is),
+# builds Orbilux with its tests and runs every test: unit tests and
+# end-to-end tests (each test process starts its own Xvfb); then the resize,
+# menu, drag and quit tests again under a window manager with a compositor;
+# the unit tests and the long session again with the sanitizers, and a
+# minute of fuzzing for each model reader; then, where there is apt-get, the
+# Debian package, installed into a fresh Debian root and used there. Fails
+# on the first failing stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-install_missing_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
+ensure_requirements build test desktop
 jobs="$(nproc)"
 summary="$(mktemp)"
 trap 'rm -f "$summary"' EXIT
@@ -75,11 +76,18 @@ for i in "${!fuzz_targets[@]}"; do
 done
 [ "$fuzz_failed" -eq 0 ]
 
-echo "== the Debian package, installed with apt-get into a fresh Debian root and used there"
-# Without root or sudo it is unpacked into a throwaway prefix instead.
-tests/package/install_test.sh
+# Making and installing a Debian package needs Debian's tools.
+install_tests=0
+if command -v apt-get >/dev/null; then
+    echo "== the Debian package, installed with apt-get into a fresh Debian root and used there"
+    # Without root or sudo it is unpacked into a throwaway prefix instead.
+    tests/package/install_test.sh
+    install_tests=1
+else
+    echo "== the Debian package: skipped, there is no apt-get here"
+fi
 
 # One closing line over every stage: the tests of the three ctest runs, the
 # two fuzz targets and the install test.
 tests="$(awk '/tests passed, 0 tests failed out of/ { n += $NF } END { print n + 0 }' "$summary")"
-echo "all stages: $((tests + ${#fuzz_targets[@]} + 1)) passed, 0 failed"
+echo "all stages: $((tests + ${#fuzz_targets[@]} + install_tests)) passed, 0 failed"

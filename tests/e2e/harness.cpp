@@ -309,6 +309,21 @@ int install_glut()
     return 0;
 }
 
+// True when each subwindow shows its own start-up content: the world view its
+// grey far face and green edges, the screen view its grey background, the
+// command window its yellow hint and green numbers. freeglut 2.8.1 places
+// the subwindows before it draws them, so the margin alone does not tell.
+bool subwindows_drawn()
+{
+    const int x = toplevel_x, y = toplevel_y;
+    const Image world = grab(x + 25, y + 25, 256, 256);
+    const Image screen = grab(x + 306, y + 25, 256, 256);
+    const Image command = grab(x + 25, y + 306, 537, 256);
+    return world.count(Rgb{51, 51, 51}) > 5000 && world.count(Rgb{128, 196, 128}) > 100 &&
+           screen.count(Rgb{51, 51, 51}) > 1000 && command.count(Rgb{255, 255, 0}) > 500 &&
+           command.count(Rgb{0, 255, 128}) > 500;
+}
+
 bool gl_window_shown = false;
 void on_gl_window_display() { gl_window_shown = true; }
 
@@ -567,13 +582,13 @@ bool start_command(Program& program, const std::vector<std::string>& command, co
     close(err_fd);
     if (!wait_for_window)
         return program.pid > 0;
-    // Drawn when the top-level's grey margin and the command window's black
-    // background both show.
+    // Drawn when the top-level's grey margin and every subwindow's own
+    // content show.
     return wait_until([&] {
         if (!running(program))
             return true;
         return locate_toplevel().width != 0 && pixel(toplevel_x + 5, toplevel_y + 5) == Rgb{204, 204, 204} &&
-               pixel(toplevel_x + 30, toplevel_y + 311) != Rgb{204, 204, 204};
+               subwindows_drawn();
     }) && running(program);
 }
 
