@@ -1,7 +1,10 @@
 // orbilux_bench: reading, preparing and redrawing models, side by side with
-// other OBJ readers, a memory-bandwidth floor and other ways of drawing.
-// Prints Markdown tables (medians of several runs in this one process) and
-// the ratios that the performance notes track. It never fails on a figure.
+// other OBJ readers, a memory-bandwidth floor and other ways of drawing; the
+// large files at 1, 2, 4 and 8 threads and all cores; the sample models;
+// and, when an earlier revision's library is built in, this library on one
+// thread against it. Prints Markdown tables (medians of several runs in this
+// one process) and the ratios that the performance notes track. It never
+// fails on a figure.
 //
 //   orbilux_bench [--runs N] [--data DIR] [--samples DIR] [--no-draw] [--no-read] [--output FILE]
 //
@@ -12,6 +15,7 @@
 #include "bench/others.h"
 #include "bench/timing.h"
 #include "model/mox.h"
+#include "model/parallel.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -31,6 +35,7 @@
 namespace {
 
 std::string report;  // everything printed, kept for --output
+double baseline_ratio = -1;  // worst time now / before of the side-by-side run
 
 void say(const char* format, ...)
 {
@@ -126,8 +131,10 @@ long read_blocks_and_scan(const char* path)
     return lines;
 }
 
-long mox_read(const char* path, bool prepare)
+// Reads (and prepares) on up to threads threads; 0: as the library chooses.
+long mox_read(const char* path, bool prepare, unsigned threads)
 {
+    moxThreads = threads;
     std::unique_ptr<MoxModel> model = moxReadOBJ(path);
     if (prepare) {
         moxFitUnitCube(model.get());
@@ -167,10 +174,72 @@ struct Input {
     TorusShape shape;
 };
 
+enum class Kind { floor, read, prepare, tinyobj, assimp };
+
+// One reader of one file: what it is, and what it took.
 struct ReadRow {
+    std::string label;
+    Kind kind;
+    unsigned threads;  // for moxReadOBJ: the thread count set, 0 for the library's choice
+    std::function<long()> run;
     double ms = -1;
     long triangles = -1;
 };
+
+const ReadRow* find_row(const std::vector<ReadRow>& rows, Kind kind, unsigned threads)
+{
+    for (const ReadRow& row : rows)
+        if (row.kind == kind && (kind != Kind::read && kind != Kind::prepare ? true : row.threads == threads))
+            return &row;
+    return nullptr;
+}
+
+std::string threads_label(unsigned threads, unsigned all_cores)
+{
+    if (threads == 0)
+        return " (one chunk)";
+    if (threads == all_cores)
+        return ", " + std::to_string(threads) + " threads (all cores)";
+    return ", " + std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+}
+
+// The .obj files of a directory, sorted.
+std::vector<std::string> sample_models(const std::string& directory)
+{
+    std::vector<std::string> files;
+    if (DIR* dir = opendir(directory.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".obj") == 0)
+                files.push_back(directory + "/" + name);
+        }
+        closedir(dir);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Runs an orbilux_readtime program over files and adds each file's two
+// medians to read and prepare.
+void readtime(const char* program, const char* options, int runs, const std::vector<std::string>& files,
+              std::vector<std::vector<double>>& read, std::vector<std::vector<double>>& prepare)
+{
+    std::string command = std::string("'") + program + "' " + options + " " + std::to_string(runs);
+    for (const std::string& file : files)
+        command += " '" + file + "'";
+    FILE* child = popen(command.c_str(), "r");
+    if (!child)
+        return;
+    char line[4096];
+    for (size_t i = 0; i < files.size() && std::fgets(line, sizeof line, child); ++i) {
+        double r, p;
+        if (std::sscanf(line, "%lf %lf", &r, &p) == 2) {
+            read[i].push_back(r);
+            prepare[i].push_back(p);
+        }
+    }
+    pclose(child);
+}
 
 std::string cpu_name()
 {
@@ -303,36 +372,50 @@ int main(int argc, char** argv)
             say("- generated %s in %.0f ms\n", path.c_str(), now_ms() - start);
     }
 
-    ReadRow rows[read_inputs][6];
+    // The thread counts the 1M files are read with: 1, 2, 4, 8 and all cores.
+    const unsigned all_cores = moxThreadCount();
+    std::vector<unsigned> thread_counts;
+    for (unsigned t : {1u, 2u, 4u, 8u})
+        if (t < all_cores)
+            thread_counts.push_back(t);
+    thread_counts.push_back(all_cores);
+
+    std::vector<std::vector<ReadRow>> rows(read_inputs);
     double memory_ratio = -1;
     if (read) {
-    // Reading.
-    const char* readers[] = {"floor: whole file into memory + memchr scan", "floor: 1 MiB blocks + memchr scan",
-                             "moxReadOBJ", "moxReadOBJ + fit + facet + vertex normals", "tinyobjloader LoadObj",
-                             "assimp ReadFile (triangulate)"};
+    // Reading: the floors, then moxReadOBJ alone and with preparation at each
+    // thread count, then the other readers, all taking turns.
     for (int f = 0; f < read_inputs; ++f) {
         const Input& input = inputs[f];
         std::string path = data + "/" + input.file;
         const char* p = path.c_str();
-        int n = input.shape.rings * input.shape.sides < 10000 ? runs * 5 : runs;
-        std::vector<std::function<long()>> ways = {
-            [p] { return read_and_scan(p); },
-            [p] { return read_blocks_and_scan(p); },
-            [p] { return mox_read(p, false); },
-            [p] { return mox_read(p, true); },
-            nullptr,
-            nullptr,
-        };
+        const bool small = input.shape.rings * input.shape.sides < 10000;
+        int n = small ? runs * 5 : runs;
+        std::vector<ReadRow>& row = rows[f];
+        row.push_back({"floor: whole file into memory + memchr scan", Kind::floor, 0, [p] { return read_and_scan(p); }});
+        row.push_back({"floor: 1 MiB blocks + memchr scan", Kind::floor, 0, [p] { return read_blocks_and_scan(p); }});
+        // A small file is one chunk and one range whatever the threads: one row each.
+        for (unsigned t : small ? std::vector<unsigned>{0} : thread_counts) {
+            row.push_back({"moxReadOBJ" + threads_label(t, all_cores), Kind::read, t,
+                           [p, t] { return mox_read(p, false, t); }});
+            row.push_back({"moxReadOBJ + fit + facet + vertex normals" + threads_label(t, all_cores), Kind::prepare,
+                           t, [p, t] { return mox_read(p, true, t); }});
+        }
+        row.push_back({"tinyobjloader LoadObj", Kind::tinyobj, 0, nullptr});
+        row.push_back({"assimp ReadFile (triangulate)", Kind::assimp, 0, nullptr});
         if (have_tinyobj())
-            ways[4] = [p] { return tinyobj_read(p); };
+            row[row.size() - 2].run = [p] { return tinyobj_read(p); };
         if (have_assimp())
-            ways[5] = [p] { return assimp_read(p); };
+            row.back().run = [p] { return assimp_read(p); };
+        std::vector<std::function<long()>> ways;
+        for (const ReadRow& r : row)
+            ways.push_back(r.run);
         std::vector<double> ms;
         std::vector<long> results;
         time_interleaved(n, ways, ms, results);
-        for (int r = 0; r < 6; ++r) {
-            rows[f][r].ms = ms[r];
-            rows[f][r].triangles = r < 2 ? -1 : results[r];
+        for (size_t r = 0; r < row.size(); ++r) {
+            row[r].ms = ms[r];
+            row[r].triangles = row[r].kind == Kind::floor ? -1 : results[r];
         }
     }
 
@@ -340,37 +423,106 @@ int main(int argc, char** argv)
     say("| file | MB | reader | ms | MB/s | triangles |\n|---|---:|---|---:|---:|---:|\n");
     for (int f = 0; f < read_inputs; ++f) {
         double mb = file_size(data + "/" + inputs[f].file) / 1e6;
-        for (int r = 0; r < 6; ++r) {
-            const ReadRow& row = rows[f][r];
+        for (const ReadRow& row : rows[f]) {
             if (row.ms < 0) {
-                say("| %s | %.1f | %s | not built in | | |\n", inputs[f].label, mb, readers[r]);
+                say("| %s | %.1f | %s | not built in | | |\n", inputs[f].label, mb, row.label.c_str());
                 continue;
             }
             char triangles[32] = "";
             if (row.triangles >= 0)
                 std::snprintf(triangles, sizeof triangles, "%ld", row.triangles);
-            say("| %s | %.1f | %s | %.1f | %.0f | %s |\n", inputs[f].label, mb, readers[r], row.ms,
+            say("| %s | %.1f | %s | %.1f | %.0f | %s |\n", inputs[f].label, mb, row.label.c_str(), row.ms,
                 mb / (row.ms / 1e3), triangles);
         }
     }
 
-    say("\n## Ratios (how many times faster than the other reader, > 1 is faster; and how many times the floor)\n\n");
-    say("| file | read vs tinyobjloader | read+prepare vs tinyobjloader | read vs assimp | read+prepare vs assimp | read time / floor time (whole file + memchr) |\n");
-    say("|---|---:|---:|---:|---:|---:|\n");
     auto ratio = [](double other, double mine, char* text) {
         if (other < 0 || mine <= 0)
             std::snprintf(text, 32, "n/a");
         else
             std::snprintf(text, 32, "%.2f x", other / mine);
     };
+    say("\n## Threads: how many times faster than one thread (> 1 is faster)\n\n");
+    say("| file | threads | read ms | read speed-up | read + prepare ms | read + prepare speed-up |\n");
+    say("|---|---:|---:|---:|---:|---:|\n");
     for (int f = 0; f < read_inputs; ++f) {
-        char a[32], b[32], c[32], d[32], e[32];
-        ratio(rows[f][4].ms, rows[f][2].ms, a);
-        ratio(rows[f][4].ms, rows[f][3].ms, b);
-        ratio(rows[f][5].ms, rows[f][2].ms, c);
-        ratio(rows[f][5].ms, rows[f][3].ms, d);
-        ratio(rows[f][2].ms, rows[f][0].ms, e);
-        say("| %s | %s | %s | %s | %s | %s |\n", inputs[f].label, a, b, c, d, e);
+        if (!find_row(rows[f], Kind::read, 1))
+            continue;
+        const double one_read = find_row(rows[f], Kind::read, 1)->ms;
+        const double one_prepare = find_row(rows[f], Kind::prepare, 1)->ms;
+        for (unsigned t : thread_counts) {
+            char a[32], b[32];
+            const double read_ms = find_row(rows[f], Kind::read, t)->ms;
+            const double prepare_ms = find_row(rows[f], Kind::prepare, t)->ms;
+            ratio(one_read, read_ms, a);
+            ratio(one_prepare, prepare_ms, b);
+            say("| %s | %u | %.1f | %s | %.1f | %s |\n", inputs[f].label, t, read_ms, a, prepare_ms, b);
+        }
+    }
+
+    say("\n## Ratios at all cores (how many times faster than the other reader, > 1 is faster; and how many times the floor)\n\n");
+    say("| file | read vs tinyobjloader | read+prepare vs tinyobjloader | read vs assimp | read+prepare vs assimp | read time / floor time (whole file + memchr) |\n");
+    say("|---|---:|---:|---:|---:|---:|\n");
+    for (int f = 0; f < read_inputs; ++f) {
+        const unsigned t = find_row(rows[f], Kind::read, all_cores) ? all_cores : 0;
+        const double read_ms = find_row(rows[f], Kind::read, t)->ms;
+        const double prepare_ms = find_row(rows[f], Kind::prepare, t)->ms;
+        const double tiny_ms = find_row(rows[f], Kind::tinyobj, 0)->ms;
+        const double assimp_ms = find_row(rows[f], Kind::assimp, 0)->ms;
+        char a[32], b[32], cc[32], d[32], e[32];
+        ratio(tiny_ms, read_ms, a);
+        ratio(tiny_ms, prepare_ms, b);
+        ratio(assimp_ms, read_ms, cc);
+        ratio(assimp_ms, prepare_ms, d);
+        ratio(read_ms, rows[f][0].ms, e);
+        say("| %s | %s | %s | %s | %s | %s |\n", inputs[f].label, a, b, cc, d, e);
+    }
+
+    // The sample models: each is one chunk and one range, read in the calling thread.
+    say("\n## Sample models (one chunk, one range: no thread is started)\n\n");
+    say("| model | MB | read ms | read + prepare ms |\n|---|---:|---:|---:|\n");
+    const std::vector<std::string> sample_files = sample_models(samples);
+    for (const std::string& sample : sample_files) {
+        const char* p = sample.c_str();
+        std::vector<std::function<long()>> ways = {[p] { return mox_read(p, false, 0); },
+                                                   [p] { return mox_read(p, true, 0); }};
+        std::vector<double> ms;
+        std::vector<long> results;
+        time_interleaved(runs * 5, ways, ms, results);
+        say("| %s | %.1f | %.2f | %.2f |\n", sample.substr(sample.rfind('/') + 1).c_str(), file_size(sample) / 1e6,
+            ms[0], ms[1]);
+    }
+
+    // Against the earlier revision's library, when it was built in: separate
+    // processes taking turns, this library on one thread.
+    if (*ORBILUX_READTIME_BASE_PROGRAM) {
+        std::vector<std::string> files = sample_files;
+        for (int f : {2, 0, 1})
+            files.push_back(data + "/" + inputs[f].file);
+        std::vector<std::vector<double>> now_read(files.size()), now_prepare(files.size()), base_read(files.size()),
+            base_prepare(files.size());
+        const int rounds = 7;
+        for (int round = 0; round < rounds; ++round) {
+            readtime(ORBILUX_READTIME_PROGRAM, "--threads 1", runs, files, now_read, now_prepare);
+            readtime(ORBILUX_READTIME_BASE_PROGRAM, "", runs, files, base_read, base_prepare);
+        }
+        say("\n## This library on one thread against the earlier revision's (%s), side by side\n\n",
+            ORBILUX_BASELINE_LABEL);
+        say("- separate processes taking turns, %d rounds; each figure the fastest round's median of %d runs, since\n"
+            "  other work on the machine only ever adds time\n\n",
+            rounds, runs);
+        say("| file | read ms before | read ms now | now / before | read + prepare ms before | now | now / before |\n");
+        say("|---|---:|---:|---:|---:|---:|---:|\n");
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (now_read[i].empty() || base_read[i].empty())
+                continue;
+            auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+            const double rb = fastest(base_read[i]), rn = fastest(now_read[i]);
+            const double pb = fastest(base_prepare[i]), pn = fastest(now_prepare[i]);
+            baseline_ratio = std::max({baseline_ratio, rn / rb, pn / pb});
+            say("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n", files[i].substr(files[i].rfind('/') + 1).c_str(),
+                rb, rn, rn / rb, pb, pn, pn / pb);
+        }
     }
 
     // Memory.
@@ -441,15 +593,36 @@ int main(int argc, char** argv)
 
     // Targets.
     say("\n## Targets\n\n| target | figure | |\n|---|---:|---|\n");
-    if (rows[0][4].ms > 0 && rows[0][2].ms > 0 && rows[0][3].ms > 0) {
-        double read_ratio = rows[0][4].ms / rows[0][2].ms;
-        double prep_ratio = rows[0][4].ms / rows[0][3].ms;
-        say("| read alone >= 6 x tinyobjloader (100 MB file) | %.2f x | %s |\n", read_ratio, verdict(read_ratio >= 6));
-        say("| read + prepare >= 5 x tinyobjloader (100 MB file) | %.2f x | %s |\n", prep_ratio,
+    const ReadRow* one_prepare = find_row(rows[0], Kind::prepare, 1);
+    const ReadRow* two_prepare = find_row(rows[0], Kind::prepare, 2);
+    const ReadRow* all_read = find_row(rows[0], Kind::read, all_cores);
+    const ReadRow* all_prepare = find_row(rows[0], Kind::prepare, all_cores);
+    const ReadRow* tiny = find_row(rows[0], Kind::tinyobj, 0);
+    if (one_prepare && all_prepare && one_prepare->ms > 0 && all_prepare->ms > 0) {
+        const double speedup = one_prepare->ms / all_prepare->ms;
+        say("| read + prepare, all %u cores >= 4 x one thread (100 MB file) | %.2f x | %s |\n", all_cores, speedup,
+            verdict(speedup >= 4));
+    }
+    if (one_prepare && two_prepare && two_prepare->ms > 0) {
+        const double speedup = one_prepare->ms / two_prepare->ms;
+        say("| read + prepare, 2 threads >= 1.7 x one thread (100 MB file) | %.2f x | %s |\n", speedup,
+            verdict(speedup >= 1.7));
+    }
+    if (tiny && tiny->ms > 0 && all_read && all_prepare) {
+        const double read_ratio = tiny->ms / all_read->ms;
+        const double prep_ratio = tiny->ms / all_prepare->ms;
+        say("| read + prepare, all cores >= 10 x tinyobjloader (100 MB file) | %.2f x | %s |\n", prep_ratio,
+            verdict(prep_ratio >= 10));
+        say("| read alone, all cores >= 6 x tinyobjloader (100 MB file) | %.2f x | %s |\n", read_ratio,
+            verdict(read_ratio >= 6));
+        say("| read + prepare, all cores >= 5 x tinyobjloader (100 MB file) | %.2f x | %s |\n", prep_ratio,
             verdict(prep_ratio >= 5));
     } else {
         say("| read vs tinyobjloader | n/a | a reader missing or failed |\n");
     }
+    if (baseline_ratio > 0)
+        say("| one thread and sample models no slower than before (worst now / before, 1.05 for noise) | %.2f | %s |\n",
+            baseline_ratio, verdict(baseline_ratio <= 1.05));
     if (memory_ratio > 0)
         say("| peak memory while preparing 1M triangles <= 1.5 x its arrays | %.2f x | %s |\n", memory_ratio,
             verdict(memory_ratio <= 1.5));

@@ -1,6 +1,6 @@
-// Compares two models read from the same file, field by field and bit for
-// bit (NaN coordinates included), for the fuzz targets' check that the
-// readers' block size never changes what a file reads as.
+// Compares two models read (and prepared) from the same file, field by field
+// and bit for bit (NaN coordinates included), for the checks that the
+// readers' block size, chunks and threads never change what a file reads as.
 #pragma once
 
 #include "model/mox.h"
@@ -36,6 +36,8 @@ inline std::string model_difference(const MoxModel& a, const MoxModel& b)
         return "normals";
     if (a.texcoord_count != b.texcoord_count || !same_bits(a.texcoords, b.texcoords))
         return "texcoords";
+    if (a.facet_normal_count != b.facet_normal_count || !same_bits(a.facet_normals, b.facet_normals))
+        return "facet normals";
     if (a.triangle_count != b.triangle_count || !same_bits(a.triangles, b.triangles))
         return "triangles";
     if (a.material_count != b.material_count || a.materials.size() != b.materials.size())

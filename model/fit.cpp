@@ -4,6 +4,7 @@
 
 #include "model/large_arrays.h"
 #include "model/mox.h"
+#include "model/parallel.h"
 #include "model/slots.h"
 
 float moxAbsOf(float x) { return x < 0 ? -x : x; }
@@ -28,22 +29,52 @@ void moxNormalize3(float* v)
     v[2] = static_cast<float>(z / length);
 }
 
+namespace {
+
+struct Box {
+    float minimum[3];
+    float maximum[3];
+};
+
+// Widens box by the vertex at v: a coordinate is taken only when it lies
+// strictly beyond, so a NaN never is and of 0 and -0 the earlier stays.
+void widen(Box* box, const float* v)
+{
+    for (int a = 0; a < 3; ++a) {
+        if (box->maximum[a] < v[a]) box->maximum[a] = v[a];
+        if (box->minimum[a] > v[a]) box->minimum[a] = v[a];
+    }
+}
+
+}  // namespace
+
 float moxFitUnitCube(MoxModel* model)
 {
     // Without a first vertex there is no box to start from.
     const uint32_t count = mox_slot_limit(model->vertices, 3, model->vertex_count);
     if (count == 0) return 1.0f;
 
+    // The box of each range of vertices, each started at vertex 1 as the
+    // whole scan is, then widened by the ranges in order: the same bits as
+    // one scan from vertex 1 to the last.
     float* v = model->vertices.data();
-    float minimum[3], maximum[3];
-    for (int a = 0; a < 3; ++a) minimum[a] = maximum[a] = v[3 + a];
-    for (uint32_t k = 1; k <= count; ++k) {
+    const size_t ranges = mox_range_count(count);
+    std::vector<Box> boxes(ranges);
+    mox_parallel_ranges(count, ranges, [&](size_t r, size_t begin, size_t end) {
+        Box box;
+        for (int a = 0; a < 3; ++a) box.minimum[a] = box.maximum[a] = v[3 + a];
+        for (size_t k = begin + 1; k <= end; ++k) widen(&box, v + 3 * k);
+        boxes[r] = box;
+    });
+    Box box = boxes[0];
+    for (size_t r = 1; r < ranges; ++r) {
         for (int a = 0; a < 3; ++a) {
-            const float c = v[3 * static_cast<size_t>(k) + a];
-            if (maximum[a] < c) maximum[a] = c;
-            if (minimum[a] > c) minimum[a] = c;
+            if (box.maximum[a] < boxes[r].maximum[a]) box.maximum[a] = boxes[r].maximum[a];
+            if (box.minimum[a] > boxes[r].minimum[a]) box.minimum[a] = boxes[r].minimum[a];
         }
     }
+    const float* minimum = box.minimum;
+    const float* maximum = box.maximum;
 
     // The extent is |max| + |min|, which exceeds max - min for a box that
     // does not straddle the origin: such a model comes out smaller.
@@ -57,13 +88,37 @@ float moxFitUnitCube(MoxModel* model)
     if (!(largest > 0.0f)) return 1.0f;
     const double scale = 2.0 / largest;
 
-    for (uint32_t k = 1; k <= count; ++k) {
-        float* p = v + 3 * static_cast<size_t>(k);
-        for (int a = 0; a < 3; ++a) p[a] = static_cast<float>(static_cast<double>(p[a]) - centre[a]);
-        for (int a = 0; a < 3; ++a) p[a] = static_cast<float>(p[a] * scale);
-    }
+    mox_parallel_ranges(count, ranges, [&](size_t, size_t begin, size_t end) {
+        for (size_t k = begin + 1; k <= end; ++k) {
+            float* p = v + 3 * k;
+            for (int a = 0; a < 3; ++a) p[a] = static_cast<float>(static_cast<double>(p[a]) - centre[a]);
+            for (int a = 0; a < 3; ++a) p[a] = static_cast<float>(p[a] * scale);
+        }
+    });
     return static_cast<float>(scale);
 }
+
+namespace {
+
+// The facet normal of triangle t into slot t + 1.
+void face_normal(MoxModel* model, const std::vector<float>& vertices, uint32_t t)
+{
+    MoxTriangle& triangle = model->triangles[t];
+    triangle.facet_index = t + 1;
+    const float* p0 = mox_slot(vertices, 3, triangle.vertex_index[0]);
+    const float* p1 = mox_slot(vertices, 3, triangle.vertex_index[1]);
+    const float* p2 = mox_slot(vertices, 3, triangle.vertex_index[2]);
+    float u[3], w[3];
+    for (int a = 0; a < 3; ++a) {
+        u[a] = static_cast<float>(static_cast<double>(p1[a]) - p0[a]);
+        w[a] = static_cast<float>(static_cast<double>(p2[a]) - p0[a]);
+    }
+    float* n = model->facet_normals.data() + 3 * (static_cast<size_t>(t) + 1);
+    moxCross3(u, w, n);
+    moxNormalize3(n);
+}
+
+}  // namespace
 
 void moxFaceNormals(MoxModel* model)
 {
@@ -74,19 +129,8 @@ void moxFaceNormals(MoxModel* model)
 
     const uint32_t limit = mox_slot_limit(model->triangles, count);
     const std::vector<float>& vertices = model->vertices;
-    for (uint32_t t = 0; t < limit; ++t) {
-        MoxTriangle& triangle = model->triangles[t];
-        triangle.facet_index = t + 1;
-        const float* p0 = mox_slot(vertices, 3, triangle.vertex_index[0]);
-        const float* p1 = mox_slot(vertices, 3, triangle.vertex_index[1]);
-        const float* p2 = mox_slot(vertices, 3, triangle.vertex_index[2]);
-        float u[3], w[3];
-        for (int a = 0; a < 3; ++a) {
-            u[a] = static_cast<float>(static_cast<double>(p1[a]) - p0[a]);
-            w[a] = static_cast<float>(static_cast<double>(p2[a]) - p0[a]);
-        }
-        float* n = model->facet_normals.data() + 3 * (static_cast<size_t>(t) + 1);
-        moxCross3(u, w, n);
-        moxNormalize3(n);
-    }
+    mox_parallel_ranges(limit, mox_range_count(limit), [&](size_t, size_t begin, size_t end) {
+        for (size_t t = begin; t < end; ++t) face_normal(model, vertices, uint32_t(t));
+    });
 }
+

@@ -1,11 +1,17 @@
 // Sizing of the model's large arrays. An array of several megabytes is
 // reserved and advised for huge pages before it is first written, where the
-// system offers them: the same bytes, with a fraction of the page faults.
+// system offers them: the same bytes, with a fraction of the page faults,
+// taken on several threads where there are.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
+
+#include "model/parallel.h"
 
 #include <sys/mman.h>
 
@@ -24,14 +30,39 @@ inline void mox_advise_huge_pages(void* data, size_t bytes)
 #endif
 }
 
-// As array.assign(count, value), releasing the previous storage first.
+// As array.assign(count, value), releasing the previous storage first. With
+// several threads, a large array's fresh pages are first touched side by
+// side, so that the kernel's faulting and zeroing of them is shared out; the
+// values are then written in one pass over memory already in place.
 template <class T>
 void mox_assign_large(std::vector<T>& array, size_t count, const T& value)
 {
     std::vector<T>().swap(array);
-    if (count * sizeof(T) >= (size_t{4} << 20)) {
+    const size_t bytes = count * sizeof(T);
+    if (bytes >= (size_t{4} << 20)) {
         array.reserve(count);
-        mox_advise_huge_pages(array.data(), count * sizeof(T));
+        char* data = reinterpret_cast<char*>(array.data());
+        mox_advise_huge_pages(data, bytes);
+        const size_t parts = std::min<size_t>(moxThreadCount(), bytes >> 21);
+        if (parts > 1) {
+            constexpr size_t page = 4096;
+            mox_parallel_for(parts, [&](size_t part) {
+                const size_t end = mox_range_begin(bytes, parts, part + 1);
+                for (size_t at = mox_range_begin(bytes, parts, part); at < end; at += page)
+                    std::memset(data + at, 0, 1);
+            });
+        }
     }
     array.assign(count, value);
+}
+
+// Working storage of count values that are all written before any is read:
+// not zeroed, so its pages are first touched by the threads that write them.
+template <class T>
+std::unique_ptr<T[]> mox_scratch_array(size_t count)
+{
+    std::unique_ptr<T[]> array(new T[count]);
+    if (count * sizeof(T) >= (size_t{4} << 20))
+        mox_advise_huge_pages(array.get(), count * sizeof(T));
+    return array;
 }

@@ -1,9 +1,15 @@
-// OBJ reader: a counting pass sizes every array once, a filling pass fills them.
+// OBJ reader: a counting pass sizes every array once, a filling pass fills
+// them; each pass works chunk by chunk, side by side for a large file.
 #include "model/reader.h"
 #include "model/large_arrays.h"
+#include "model/parallel.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <new>
+#include <unistd.h>
 
 namespace {
 
@@ -15,29 +21,6 @@ struct Corner {
     int64_t v = 0;
     int64_t t = 0;
     int64_t n = 0;
-};
-
-struct Counts {
-    uint64_t vertices = 0;
-    uint64_t normals = 0;
-    uint64_t texcoords = 0;
-    uint64_t triangles = 0;
-};
-
-// What the filling pass carries from statement to statement.
-struct FillState {
-    MoxGroup* group = nullptr;
-    uint32_t material = 0;
-    uint32_t next_vertex = 1;
-    uint32_t next_normal = 1;
-    uint32_t next_texcoord = 1;
-    uint32_t next_triangle = 0;
-    std::string_view word;  // the statement's keyword
-    std::string spill;      // holds a token that crossed the end of the buffer
-    std::string text;
-    // Material name to its lowest index, so usemtl finds what moxFindMaterial
-    // would in constant time; names it lacks still go to moxFindMaterial.
-    std::unordered_map<std::string, uint32_t> material_by_name;
 };
 
 bool gives_texcoord(FaceSyntax syntax)
@@ -313,47 +296,148 @@ bool plain_face(const MoxScanner* file, PlainFace* face)
     return true;
 }
 
-// The filling pass met something the counting pass did not count.
-[[noreturn]] void unexpected_statement(const MoxScanner* file, uint32_t line)
+// --- Chunk notes ---------------------------------------------------------
+
+// Raised inside a chunk once its fatal note is kept: the chunk's pass ends.
+struct ChunkStop {};
+
+// printf into a string.
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* format, ...)
 {
-    std::fprintf(stderr, "moxFillPass(): unexpected statement in \"%s\" line %u.\n",
-                 file->path.c_str(), line);
-    throw MoxFailure{1};
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
 }
+
+[[noreturn]] void stop_chunk(MoxChunk* chunk, FILE* stream, std::string line)
+{
+    chunk->notes.push_back({MoxChunkNote::fatal, stream, std::move(line)});
+    chunk->stopped = true;
+    throw ChunkStop{};
+}
+
+// The filling pass met something the counting pass did not count. Read as
+// one chunk this is the file's fault; in a chunk of many, the chunks' slots
+// are off and the file is read again as one chunk, which says where.
+[[noreturn]] void unexpected_statement(MoxChunk* chunk, const MoxScanner* file, uint32_t line)
+{
+    chunk->disagrees = true;
+    stop_chunk(chunk, stderr,
+               formatted("moxFillPass(): unexpected statement in \"%s\" line %u.\n", file->path.c_str(), line));
+}
+
+// A chunk of many reads through a buffer small enough for malloc to take
+// from and give back to its arenas, so that the threads' arenas keep no
+// megabytes once the file is read.
+constexpr size_t chunk_block = size_t{64} << 10;
+
+// Runs one pass over one chunk through a scanner of its own, in the
+// chunk's buffer when it keeps one. Whatever ends the pass early is kept in
+// the chunk, never thrown out of it.
+template <class Pass>
+void run_chunk(MoxChunk* chunk, const MoxScanner* file, uint32_t first_line, Pass pass)
+{
+    try {
+        MoxScanner part;
+        part.buffer = std::move(chunk->buffer);
+        if (!moxScanOpenRange(&part, file, chunk->begin, chunk->end,
+                              chunk->keeps_buffer ? moxScanBlockSize : chunk_block))
+            throw MoxFailure{1};
+        part.line = first_line;
+        pass(&part);
+        if (chunk->keeps_buffer)
+            chunk->buffer = std::move(part.buffer);
+    } catch (const ChunkStop&) {
+    } catch (const MoxFailure&) {
+        // The chunk's scanner prints nothing when reading fails: its line is kept here.
+        chunk->stopped = true;
+        chunk->notes.push_back({MoxChunkNote::fatal, stderr, formatted(file->read_failure, file->path.c_str())});
+    } catch (...) {
+        chunk->failure = std::current_exception();
+    }
+}
+
+// Acts on a chunk's notes in file order: reads its material libraries,
+// prints its messages; a fatal note, or what the chunk threw, is thrown here.
+void replay_notes(MoxModel* model, const MoxChunk& chunk)
+{
+    for (const MoxChunkNote& note : chunk.notes) {
+        switch (note.kind) {
+        case MoxChunkNote::library:
+            model->material_library = note.text;
+            moxReadMTL(model, note.text.c_str());
+            break;
+        case MoxChunkNote::missing_material:
+            moxFindMaterial(model, note.text.c_str());  // prints its line
+            break;
+        case MoxChunkNote::fatal:
+            std::fputs(note.text.c_str(), note.stream);
+            throw MoxFailure{1};
+        }
+    }
+    if (chunk.failure)
+        std::rethrow_exception(chunk.failure);
+}
+
+// --- What the filling pass carries from statement to statement ------------
+
+struct FillState {
+    MoxChunk* chunk = nullptr;
+    uint32_t group = 0;  // index into chunk->groups
+    uint32_t material = 0;
+    // Next free slot, and one past the chunk's last, of each array.
+    uint32_t next_vertex = 1, end_vertex = 1;
+    uint32_t next_normal = 1, end_normal = 1;
+    uint32_t next_texcoord = 1, end_texcoord = 1;
+    uint32_t next_triangle = 0, end_triangle = 0;
+    std::string_view word;  // the statement's keyword
+    std::string spill;      // holds a token that crossed the end of the buffer
+    std::string text;
+    // Material name to its lowest index, so usemtl finds what moxFindMaterial
+    // would in constant time; names it lacks still go to moxFindMaterial.
+    const std::unordered_map<std::string, uint32_t>* material_by_name = nullptr;
+};
 
 // Makes a relative (negative) index absolute and checks it addresses an element.
 void check_index(int64_t* index, uint32_t read_so_far, uint32_t count, const char* kind,
-                 const MoxScanner* file)
+                 const MoxScanner* file, MoxChunk* chunk)
 {
     int64_t i = *index;
     if (i < 0)
         i += int64_t(read_so_far) + 1;
-    if (i < 1 || i > int64_t(count)) {
-        std::fprintf(stderr, "moxFillPass(): %s index out of range in \"%s\" line %u.\n", kind,
-                     file->path.c_str(), file->line);
-        throw MoxFailure{1};
-    }
+    if (i < 1 || i > int64_t(count))
+        stop_chunk(chunk, stderr,
+                   formatted("moxFillPass(): %s index out of range in \"%s\" line %u.\n", kind,
+                             file->path.c_str(), file->line));
     *index = i;
 }
 
-void check_corner(const MoxModel* model, const MoxScanner* file, const FillState* state,
-                  FaceSyntax syntax, Corner* corner)
+void check_corner(const MoxModel* model, const MoxScanner* file, FillState* state, FaceSyntax syntax,
+                  Corner* corner)
 {
-    check_index(&corner->v, state->next_vertex - 1, model->vertex_count, "vertex", file);
+    check_index(&corner->v, state->next_vertex - 1, model->vertex_count, "vertex", file, state->chunk);
     if (gives_texcoord(syntax))
-        check_index(&corner->t, state->next_texcoord - 1, model->texcoord_count,
-                    "texture coordinate", file);
+        check_index(&corner->t, state->next_texcoord - 1, model->texcoord_count, "texture coordinate", file,
+                    state->chunk);
     if (gives_normal(syntax))
-        check_index(&corner->n, state->next_normal - 1, model->normal_count, "normal", file);
+        check_index(&corner->n, state->next_normal - 1, model->normal_count, "normal", file, state->chunk);
 }
 
 void store_triangle(MoxModel* model, const MoxScanner* file, FillState* state, FaceSyntax syntax,
                     const Corner& a, const Corner& b, const Corner& c)
 {
-    MoxGroup* group = state->group;
-    if (state->next_triangle >= model->triangle_count ||
-        group->triangle_count >= group->triangle_list.size())
-        unexpected_statement(file, file->line);
+    MoxChunkGroup& group = state->chunk->groups[state->group];
+    if (state->next_triangle >= state->end_triangle || group.filled >= group.count)
+        unexpected_statement(state->chunk, file, file->line);
     MoxTriangle& triangle = model->triangles[state->next_triangle];
     const Corner* corners[3] = {&a, &b, &c};
     for (int k = 0; k < 3; ++k) {
@@ -363,7 +447,7 @@ void store_triangle(MoxModel* model, const MoxScanner* file, FillState* state, F
         if (gives_normal(syntax))
             triangle.normal_index[k] = uint32_t(corners[k]->n);
     }
-    group->triangle_list[group->triangle_count++] = state->next_triangle++;
+    group.group->triangle_list[group.start + group.filled++] = state->next_triangle++;
 }
 
 // --- Counting pass -------------------------------------------------------
@@ -378,28 +462,39 @@ MoxGroup* ensure_group(MoxModel* model, MoxGroupIndex* index, const std::string&
     return group;
 }
 
-void count_vertex(MoxScanner* file, std::string_view token, Counts* counts)
+// The chunk's entry for the group a g statement names, added at its first.
+uint32_t chunk_group(MoxChunk* chunk, const std::string& name)
+{
+    auto found = chunk->group_by_name.find(name);
+    if (found != chunk->group_by_name.end())
+        return found->second;
+    const uint32_t entry = uint32_t(chunk->groups.size());
+    chunk->groups.push_back(MoxChunkGroup{name});
+    chunk->group_by_name.emplace(name, entry);
+    return entry;
+}
+
+void count_vertex(MoxScanner* file, std::string_view token, MoxChunk* chunk)
 {
     char second = token.size() > 1 ? token[1] : '\0';
     if (token.size() == 1) {
-        ++counts->vertices;
+        ++chunk->vertices;
     } else if (second == 'n') {
-        ++counts->normals;
+        ++chunk->normals;
     } else if (second == 't') {
-        ++counts->texcoords;
+        ++chunk->texcoords;
     } else {
-        std::printf("moxFirstPass(): Unknown token \"%s\".\n", std::string(token).c_str());
-        throw MoxFailure{1};
+        stop_chunk(chunk, stdout, formatted("moxFirstPass(): Unknown token \"%s\".\n", std::string(token).c_str()));
     }
     moxScanSkipLine(file);
 }
 
-void count_face(MoxScanner* file, MoxGroup* group, Counts* counts, std::string* spill)
+void count_face(MoxScanner* file, uint32_t* group_count, MoxChunk* chunk, std::string* spill)
 {
     PlainFace plain;
     if (plain_face<false>(file, &plain)) {
-        counts->triangles += uint64_t(plain.corners - 2);
-        group->triangle_count += uint32_t(plain.corners - 2);
+        chunk->triangles += uint64_t(plain.corners - 2);
+        *group_count += uint32_t(plain.corners - 2);
         file->pos = size_t(plain.next - file->buffer.data());
         ++file->line;
         return;
@@ -412,25 +507,59 @@ void count_face(MoxScanner* file, MoxGroup* group, Counts* counts, std::string* 
     uint64_t triangles = 1;
     while (scan_corner_file<false>(file, syntax, &corner) > 0)
         ++triangles;
-    counts->triangles += triangles;
-    group->triangle_count += uint32_t(triangles);
+    chunk->triangles += triangles;
+    *group_count += uint32_t(triangles);
 }
 
-void count_library(MoxModel* model, MoxScanner* file, std::string* name)
+// Counts one chunk. Material libraries are only noted: they are read when
+// the counts are merged, in file order.
+void count_chunk(MoxChunk* chunk, MoxScanner* file)
 {
-    moxScanName(file, name);
-    model->material_library = *name;
-    moxReadMTL(model, name->c_str());
+    std::string spill;
+    std::string text;
+    chunk->groups.assign(1, MoxChunkGroup{});
+    uint32_t group = 0;
+    for (;;) {
+        std::string_view token = moxScanWord(file, &spill);
+        if (token.empty())
+            break;
+        switch (token[0]) {
+        case 'v':
+            count_vertex(file, token, chunk);
+            break;
+        case 'f':
+            count_face(file, &chunk->groups[group].count, chunk, &spill);
+            break;
+        case 'g':
+            moxScanLine(file, &text);
+            group = chunk_group(chunk, text);
+            break;
+        case 'm':
+            moxScanName(file, &text);
+            chunk->notes.push_back({MoxChunkNote::library, nullptr, text});
+            break;
+        case 'u':
+            // Only the chunk's last material matters here: the next chunk starts with it.
+            moxScanName(file, &chunk->counted_end.material);
+            chunk->counted_end.has_material = true;
+            break;
+        default:
+            moxScanSkipLine(file);
+            break;
+        }
+    }
+    chunk->counted_end.group = group;
+    chunk->lines = file->line - 1;
 }
 
 // --- Filling pass --------------------------------------------------------
 
 // Scans up to width floats into the next free slot; the slot moves on regardless.
-void fill_slot(MoxScanner* file, std::vector<float>* array, uint32_t* next, uint32_t count,
+void fill_slot(MoxScanner* file, FillState* state, std::vector<float>* array, uint32_t* next, uint32_t end,
                int width)
 {
-    if (*next > count)
-        unexpected_statement(file, file->line);
+    if (*next >= end)
+        unexpected_statement(state->chunk, file, file->line);
     float* slot = array->data() + size_t(*next) * size_t(width);
     for (int i = 0; i < width; ++i)
         if (moxScanFloatFast(file, &slot[i]) != 1)
@@ -442,13 +571,13 @@ void fill_vertex(MoxModel* model, MoxScanner* file, FillState* state)
 {
     std::string_view token = state->word;
     if (token.size() == 1)
-        fill_slot(file, &model->vertices, &state->next_vertex, model->vertex_count, 3);
+        fill_slot(file, state, &model->vertices, &state->next_vertex, state->end_vertex, 3);
     else if (token[1] == 'n')
-        fill_slot(file, &model->normals, &state->next_normal, model->normal_count, 3);
+        fill_slot(file, state, &model->normals, &state->next_normal, state->end_normal, 3);
     else if (token[1] == 't')
-        fill_slot(file, &model->texcoords, &state->next_texcoord, model->texcoord_count, 2);
+        fill_slot(file, state, &model->texcoords, &state->next_texcoord, state->end_texcoord, 2);
     else
-        unexpected_statement(file, file->line);
+        unexpected_statement(state->chunk, file, file->line);
 }
 
 // Stores a plain face's fan when every index addresses an element and every
@@ -456,9 +585,8 @@ void fill_vertex(MoxModel* model, MoxScanner* file, FillState* state)
 bool fill_plain_face(MoxModel* model, MoxScanner* file, FillState* state, const PlainFace& face)
 {
     const uint32_t triangles = uint32_t(face.corners - 2);
-    MoxGroup* group = state->group;
-    if (model->triangle_count - state->next_triangle < triangles ||
-        group->triangle_list.size() - group->triangle_count < triangles)
+    MoxChunkGroup& group = state->chunk->groups[state->group];
+    if (state->end_triangle - state->next_triangle < triangles || group.count - group.filled < triangles)
         return false;
     const uint32_t limits[3] = {model->vertex_count, model->texcoord_count, model->normal_count};
     for (int i = 0; i < face.corners; ++i)
@@ -466,7 +594,7 @@ bool fill_plain_face(MoxModel* model, MoxScanner* file, FillState* state, const 
             if (face.value[i][k] - 1 >= limits[k])
                 return false;
     MoxTriangle* triangle = model->triangles.data() + state->next_triangle;
-    uint32_t* list = group->triangle_list.data() + group->triangle_count;
+    uint32_t* list = group.group->triangle_list.data() + group.start + group.filled;
     for (uint32_t j = 0; j < triangles; ++j) {
         const int at[3] = {0, int(j) + 1, int(j) + 2};  // the fan around the first corner
         for (int k = 0; k < 3; ++k) {
@@ -480,7 +608,7 @@ bool fill_plain_face(MoxModel* model, MoxScanner* file, FillState* state, const 
         list[j] = state->next_triangle + j;
     }
     state->next_triangle += triangles;
-    group->triangle_count += triangles;
+    group.filled += triangles;
     file->pos = size_t(face.next - file->buffer.data());
     ++file->line;
     return true;
@@ -510,86 +638,55 @@ void fill_face(MoxModel* model, MoxScanner* file, FillState* state)
     }
 }
 
-void fill_group(MoxScanner* file, const MoxGroupIndex* index, FillState* state)
+void set_group_material(FillState* state)
+{
+    MoxChunkGroup& group = state->chunk->groups[state->group];
+    group.material = state->material;
+    group.material_set = true;
+}
+
+void fill_group(MoxScanner* file, FillState* state)
 {
     uint32_t line = file->line;
     moxScanLine(file, &state->text);
-    auto found = index->by_name.find(state->text);
-    if (found == index->by_name.end())
-        unexpected_statement(file, line);
+    auto found = state->chunk->group_by_name.find(state->text);
+    if (found == state->chunk->group_by_name.end())
+        unexpected_statement(state->chunk, file, line);
     state->group = found->second;
-    state->group->material_index = state->material;
+    set_group_material(state);
 }
 
-void fill_material(MoxModel* model, MoxScanner* file, FillState* state)
+void fill_material(MoxScanner* file, FillState* state)
 {
-    moxScanName(file, &state->text);
-    auto found = state->material_by_name.find(state->text.c_str());
-    state->material = found != state->material_by_name.end() ? found->second
-                                                             : moxFindMaterial(model, state->text.c_str());
-    state->group->material_index = state->material;
-}
-
-// True when the filling pass filled exactly what the counting pass counted.
-bool filled_as_counted(const MoxModel* model, const FillState* state)
-{
-    if (state->next_vertex - 1 != model->vertex_count || state->next_normal - 1 != model->normal_count ||
-        state->next_texcoord - 1 != model->texcoord_count ||
-        state->next_triangle != model->triangle_count)
-        return false;
-    for (const MoxGroup* group = model->groups.get(); group; group = group->next.get())
-        if (group->triangle_count != group->triangle_list.size())
-            return false;
-    return true;
-}
-
-}  // namespace
-
-void moxFirstPass(MoxModel* model, MoxScanner* file, MoxGroupIndex* index)
-{
-    Counts counts;
-    std::string spill;
-    std::string text;
-    MoxGroup* group = ensure_group(model, index, "default");
-    for (;;) {
-        std::string_view token = moxScanWord(file, &spill);
-        if (token.empty())
-            break;
-        switch (token[0]) {
-        case 'v':
-            count_vertex(file, token, &counts);
-            break;
-        case 'f':
-            count_face(file, group, &counts, &spill);
-            break;
-        case 'g':
-            moxScanLine(file, &text);
-            group = ensure_group(model, index, text);
-            break;
-        case 'm':
-            count_library(model, file, &text);
-            break;
-        default:
-            moxScanSkipLine(file);
-            break;
-        }
+    MoxChunkEnd& end = state->chunk->filled_end;
+    moxScanName(file, &end.material);
+    end.has_material = true;
+    auto found = state->material_by_name->find(end.material.c_str());
+    if (found != state->material_by_name->end()) {
+        state->material = found->second;
+    } else {
+        state->chunk->notes.push_back({MoxChunkNote::missing_material, nullptr, end.material});
+        state->material = 0;  // what moxFindMaterial gives for a name it lacks
     }
-    model->vertex_count = uint32_t(counts.vertices);
-    model->normal_count = uint32_t(counts.normals);
-    model->texcoord_count = uint32_t(counts.texcoords);
-    model->triangle_count = uint32_t(counts.triangles);
-    for (MoxGroup* g = model->groups.get(); g; g = g->next.get()) {
-        mox_assign_large(g->triangle_list, g->triangle_count, 0u);
-        g->triangle_count = 0;
-    }
+    set_group_material(state);
 }
 
-void moxFillPass(MoxModel* model, MoxScanner* file, const MoxGroupIndex* index)
+// Fills one chunk from the slots and state that merging the counts gave it.
+void fill_chunk(MoxModel* model, MoxChunk* chunk, MoxScanner* file, bool last_chunk,
+                const std::unordered_map<std::string, uint32_t>* material_by_name)
 {
     FillState state;
-    state.group = index->by_name.at("default");
-    for (uint32_t i = 0; i < model->material_count; ++i)
-        state.material_by_name.emplace(model->materials[i].name.c_str(), i);  // keeps the first of duplicates
+    state.chunk = chunk;
+    state.material_by_name = material_by_name;
+    state.material = chunk->material;
+    state.next_vertex = chunk->first_vertex;
+    state.end_vertex = uint32_t(chunk->first_vertex + chunk->vertices);
+    state.next_normal = chunk->first_normal;
+    state.end_normal = uint32_t(chunk->first_normal + chunk->normals);
+    state.next_texcoord = chunk->first_texcoord;
+    state.end_texcoord = uint32_t(chunk->first_texcoord + chunk->texcoords);
+    state.next_triangle = chunk->first_triangle;
+    state.end_triangle = uint32_t(chunk->first_triangle + chunk->triangles);
     for (;;) {
         state.word = moxScanWord(file, &state.spill);
         if (state.word.empty())
@@ -602,18 +699,190 @@ void moxFillPass(MoxModel* model, MoxScanner* file, const MoxGroupIndex* index)
             fill_face(model, file, &state);
             break;
         case 'g':
-            fill_group(file, index, &state);
+            fill_group(file, &state);
             break;
         case 'u':
-            fill_material(model, file, &state);
+            fill_material(file, &state);
             break;
         default:
             moxScanSkipLine(file);
             break;
         }
     }
-    if (!filled_as_counted(model, &state))
-        unexpected_statement(file, file->line);
+    // Exactly what the counting pass counted, to the end of the chunk.
+    bool as_counted = state.next_vertex == state.end_vertex && state.next_normal == state.end_normal &&
+                      state.next_texcoord == state.end_texcoord && state.next_triangle == state.end_triangle;
+    for (const MoxChunkGroup& group : chunk->groups)
+        as_counted = as_counted && group.filled == group.count;
+    if (!as_counted)
+        unexpected_statement(chunk, file, file->line);
+    // The next chunk starts from the group and material the counting pass saw last.
+    chunk->filled_end.group = state.group;
+    const MoxChunkEnd& counted = chunk->counted_end;
+    const MoxChunkEnd& filled = chunk->filled_end;
+    if (!last_chunk && (filled.group != counted.group || filled.has_material != counted.has_material ||
+                        filled.material != counted.material))
+        chunk->disagrees = true;
+}
+
+// --- Chunks --------------------------------------------------------------
+
+// Whether a chunk may start at byte i of w, with the bytes before it back to
+// the previous line end in w too. It may when no statement read from the
+// bytes before can run on into it: i starts a line whose first byte is a
+// letter that no number begins with (no integer or float scan reads on into
+// it), and the line before is not blank and does not end with a run of
+// bytes holding an 'f' (so no face can be waiting for its first corner,
+// which is read as a token across line ends).
+bool may_start_chunk(const char* w, size_t i)
+{
+    const char c = w[i];
+    if (i < 2 || w[i - 1] != '\n' || !((c >= 'a' && c <= 'z' && c != 'i' && c != 'n') || c == '#'))
+        return false;
+    size_t q = i - 1;  // the line before ends at w[q - 1]
+    if (w[q - 1] == '\r')
+        --q;
+    while (q > 0 && (w[q - 1] == ' ' || w[q - 1] == '\t'))
+        --q;
+    if (q == 0 || w[q - 1] == '\n')
+        return false;  // blank, or not all of it in w
+    for (; q > 0 && w[q - 1] != ' ' && w[q - 1] != '\t' && w[q - 1] != '\n'; --q)
+        if (w[q - 1] == 'f')
+            return false;
+    return q > 0;
+}
+
+// The first byte at or after from where a chunk may start, or size. Reads
+// a window from a little before from, widening it while nothing is found.
+uint64_t next_chunk_start(int fd, uint64_t from, uint64_t size)
+{
+    constexpr size_t lookback = 1024;
+    size_t span = 1024;
+    std::vector<char> window;
+    while (from < size) {
+        const uint64_t low = from > lookback ? from - lookback : 0;
+        window.resize(size_t(std::min<uint64_t>(from - low + span, size - low)));
+        ssize_t n;
+        do
+            n = pread(fd, window.data(), window.size(), off_t(low));
+        while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            return size;  // the reading passes will say what is wrong
+        for (uint64_t p = from; p < low + uint64_t(n); ++p)
+            if (may_start_chunk(window.data(), size_t(p - low)))
+                return p;
+        from = low + uint64_t(n);
+        span = std::min<size_t>(span * 2, 65536);
+    }
+    return size;
+}
+
+// The material index that usemtl gives name without printing: 0 for a name
+// the library lacks.
+uint32_t material_of(const std::unordered_map<std::string, uint32_t>& by_name, const std::string& name)
+{
+    auto found = by_name.find(name.c_str());
+    return found != by_name.end() ? found->second : 0;
+}
+
+}  // namespace
+
+size_t moxReadChunkBytes = 0;
+
+std::vector<MoxChunk> moxPlanChunks(const MoxScanner* file)
+{
+    std::vector<MoxChunk> chunks(1);
+    const uint64_t size = file->size;
+    uint64_t chunk_bytes = moxReadChunkBytes;
+    if (chunk_bytes == 0) {
+        const unsigned threads = moxThreadCount();
+        if (size < mox_parallel_read_bytes || threads == 1)
+            return chunks;
+        chunk_bytes = std::max<uint64_t>(size / (2 * uint64_t(threads)), uint64_t{1} << 20);
+    }
+    for (uint64_t start = next_chunk_start(file->fd, chunk_bytes, size); start < size;
+         start = next_chunk_start(file->fd, start + chunk_bytes, size)) {
+        chunks.back().end = start;
+        chunks.emplace_back();
+        chunks.back().begin = start;
+    }
+    return chunks;
+}
+
+void moxFirstPass(MoxModel* model, const MoxScanner* file, MoxGroupIndex* index, std::vector<MoxChunk>* chunks)
+{
+    mox_parallel_for(chunks->size(), [&](size_t i) {
+        MoxChunk* chunk = &(*chunks)[i];
+        run_chunk(chunk, file, 1, [chunk](MoxScanner* part) { count_chunk(chunk, part); });
+    });
+    // In file order: the groups as they first appear, the libraries as they
+    // are named, each chunk's first slots and line, and the first fatal line.
+    MoxGroup* current = ensure_group(model, index, "default");
+    uint64_t vertices = 0, normals = 0, texcoords = 0, triangles = 0;
+    uint32_t line = 1;
+    for (MoxChunk& chunk : *chunks) {
+        replay_notes(model, chunk);
+        chunk.groups[0].group = current;
+        for (size_t g = 1; g < chunk.groups.size(); ++g)
+            chunk.groups[g].group = ensure_group(model, index, chunk.groups[g].name);
+        for (MoxChunkGroup& group : chunk.groups) {
+            group.start = group.group->triangle_count;
+            group.group->triangle_count += group.count;
+        }
+        current = chunk.groups[chunk.counted_end.group].group;
+        chunk.first_vertex = uint32_t(vertices + 1);
+        chunk.first_normal = uint32_t(normals + 1);
+        chunk.first_texcoord = uint32_t(texcoords + 1);
+        chunk.first_triangle = uint32_t(triangles);
+        chunk.first_line = line;
+        vertices += chunk.vertices;
+        normals += chunk.normals;
+        texcoords += chunk.texcoords;
+        triangles += chunk.triangles;
+        line += chunk.lines;
+    }
+    model->vertex_count = uint32_t(vertices);
+    model->normal_count = uint32_t(normals);
+    model->texcoord_count = uint32_t(texcoords);
+    model->triangle_count = uint32_t(triangles);
+    for (MoxGroup* g = model->groups.get(); g; g = g->next.get())
+        mox_assign_large(g->triangle_list, g->triangle_count, 0u);
+}
+
+bool moxFillPass(MoxModel* model, const MoxScanner* file, std::vector<MoxChunk>* chunks)
+{
+    std::unordered_map<std::string, uint32_t> material_by_name;
+    for (uint32_t i = 0; i < model->material_count; ++i)
+        material_by_name.emplace(model->materials[i].name.c_str(), i);  // keeps the first of duplicates
+    uint32_t material = 0;
+    for (MoxChunk& chunk : *chunks) {
+        chunk.material = material;
+        if (chunk.counted_end.has_material)
+            material = material_of(material_by_name, chunk.counted_end.material);
+        chunk.notes.clear();
+    }
+    const size_t count = chunks->size();
+    mox_parallel_for(count, [&](size_t i) {
+        MoxChunk* chunk = &(*chunks)[i];
+        run_chunk(chunk, file, chunk->first_line, [&, chunk, i](MoxScanner* part) {
+            fill_chunk(model, chunk, part, i + 1 == count, &material_by_name);
+        });
+    });
+    // The first chunk that ends early decides: when its passes disagree,
+    // the chunks' slots are off from there on.
+    for (const MoxChunk& chunk : *chunks) {
+        if (chunk.disagrees && count > 1)
+            return false;
+        if (chunk.stopped || chunk.failure)
+            break;
+    }
+    for (const MoxChunk& chunk : *chunks)
+        replay_notes(model, chunk);
+    for (const MoxChunk& chunk : *chunks)
+        for (const MoxChunkGroup& group : chunk.groups)
+            if (group.material_set)
+                group.group->material_index = group.material;
+    return true;
 }
 
 std::unique_ptr<MoxModel> moxReadOBJ(const char* path)
@@ -624,19 +893,27 @@ std::unique_ptr<MoxModel> moxReadOBJ(const char* path)
         throw MoxFailure{1};
     }
     try {
-        auto model = std::make_unique<MoxModel>();
-        model->path = path;
-        MoxGroupIndex index;
-        moxFirstPass(model.get(), &file, &index);
-        mox_assign_large(model->vertices, (size_t(model->vertex_count) + 1) * 3, 0.0f);
-        mox_assign_large(model->triangles, model->triangle_count, MoxTriangle{});
-        if (model->normal_count > 0)
-            mox_assign_large(model->normals, (size_t(model->normal_count) + 1) * 3, 0.0f);
-        if (model->texcoord_count > 0)
-            mox_assign_large(model->texcoords, (size_t(model->texcoord_count) + 1) * 2, 0.0f);
-        moxScanRewind(&file);
-        moxFillPass(model.get(), &file, &index);
-        return model;
+        std::vector<MoxChunk> chunks = moxPlanChunks(&file);
+        for (;;) {
+            // One chunk reads both passes through the file's own buffer.
+            if (chunks.size() == 1) {
+                chunks[0].keeps_buffer = true;
+                chunks[0].buffer = std::move(file.buffer);
+            }
+            auto model = std::make_unique<MoxModel>();
+            model->path = path;
+            MoxGroupIndex index;
+            moxFirstPass(model.get(), &file, &index, &chunks);
+            mox_assign_large(model->vertices, (size_t(model->vertex_count) + 1) * 3, 0.0f);
+            mox_assign_large(model->triangles, model->triangle_count, MoxTriangle{});
+            if (model->normal_count > 0)
+                mox_assign_large(model->normals, (size_t(model->normal_count) + 1) * 3, 0.0f);
+            if (model->texcoord_count > 0)
+                mox_assign_large(model->texcoords, (size_t(model->texcoord_count) + 1) * 2, 0.0f);
+            if (moxFillPass(model.get(), &file, &chunks))
+                return model;
+            chunks.assign(1, MoxChunk{});  // the chunks disagree: once more as one chunk
+        }
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "moxReadOBJ() failed: out of memory reading \"%s\".\n", path);
         throw MoxFailure{1};

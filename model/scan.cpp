@@ -3,6 +3,7 @@
 
 #include "model/mox.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -28,8 +29,26 @@ MoxScanner::~MoxScanner()
 
 [[noreturn]] static void fail_reading(MoxScanner* s)
 {
-    std::fprintf(stderr, s->read_failure, s->path.c_str());
+    if (s->read_failure)
+        std::fprintf(stderr, s->read_failure, s->path.c_str());
     throw MoxFailure{1};
+}
+
+// A buffer for `bytes` bytes to read: a block, or less for a small range, in
+// which the read that finds its end comes back empty. A small model or
+// material library costs no block of memory. A buffer handed on from an
+// earlier scanner is reused as it is: only the bytes read into it count.
+static void size_buffer(MoxScanner* s, uint64_t bytes, size_t block)
+{
+    size_t size = std::min(block, moxScanBlockSize);
+    if (size == 0)
+        size = 1;
+    if (bytes + 1 < size)
+        size = size_t(bytes) + 1;
+    s->buffer.resize(size);
+    s->pos = s->end = 0;
+    s->eof = false;
+    s->line = 1;
 }
 
 bool moxScanOpen(MoxScanner* s, const char* path, const char* read_failure)
@@ -48,23 +67,34 @@ bool moxScanOpen(MoxScanner* s, const char* path, const char* read_failure)
     s->fd = fd;
     s->path = path;
     s->read_failure = read_failure;
-    // A regular file smaller than a block needs no more room than its own
-    // bytes and one more, in which the read that finds its end comes back
-    // empty: a small model or material library costs no block of memory.
-    size_t size = moxScanBlockSize > 0 ? moxScanBlockSize : 1;
-    if (S_ISREG(info.st_mode) && info.st_size >= 0 && uint64_t(info.st_size) + 1 < size)
-        size = size_t(info.st_size) + 1;
-    s->buffer.assign(size, '\0');
-    s->pos = s->end = 0;
-    s->eof = false;
-    s->line = 1;
+    s->size = info.st_size > 0 ? uint64_t(info.st_size) : 0;
+    s->begin = s->offset = 0;
+    s->limit = UINT64_MAX;
+    size_buffer(s, s->size, moxScanBlockSize);
+    return true;
+}
+
+bool moxScanOpenRange(MoxScanner* part, const MoxScanner* file, uint64_t begin, uint64_t end, size_t block)
+{
+    int fd = fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    if (part->fd >= 0)
+        close(part->fd);
+    part->fd = fd;
+    part->path = file->path;
+    part->read_failure = nullptr;
+    part->size = file->size;
+    part->begin = part->offset = begin;
+    part->limit = end;
+    const uint64_t last = end < file->size ? end : file->size;
+    size_buffer(part, last > begin ? last - begin : 0, block);
     return true;
 }
 
 void moxScanRewind(MoxScanner* s)
 {
-    if (lseek(s->fd, 0, SEEK_SET) != 0)
-        fail_reading(s);
+    s->offset = s->begin;
     s->pos = s->end = 0;
     s->eof = false;
     s->line = 1;
@@ -88,10 +118,14 @@ static bool more(MoxScanner* s)
     size_t room = s->buffer.size() - s->end;
     if (room > moxScanBlockSize && moxScanBlockSize > 0 && live < moxScanBlockSize)
         room = moxScanBlockSize;
-    ssize_t n;
-    do
-        n = read(s->fd, s->buffer.data() + s->end, room);
-    while (n < 0 && errno == EINTR);
+    if (room > s->limit - s->offset)
+        room = size_t(s->limit - s->offset);
+    ssize_t n = 0;
+    if (room > 0) {
+        do
+            n = pread(s->fd, s->buffer.data() + s->end, room, off_t(s->offset));
+        while (n < 0 && errno == EINTR);
+    }
     if (n < 0)
         fail_reading(s);
     if (n == 0) {
@@ -99,6 +133,7 @@ static bool more(MoxScanner* s)
         return false;
     }
     s->end += size_t(n);
+    s->offset += uint64_t(n);
     return true;
 }
 

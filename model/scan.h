@@ -18,12 +18,19 @@
 // Bytes read per block; tests lower it to exercise block boundaries.
 extern size_t moxScanBlockSize;
 
-// One open file and its block buffer. Owns the descriptor: it is closed when
-// the scanner is dropped, on every path.
+// One open file, or one byte range of it, and its block buffer. Owns the
+// descriptor: it is closed when the scanner is dropped, on every path. Bytes
+// are read at explicit offsets, so scanners of several ranges of one file
+// read side by side.
 struct MoxScanner {
     int fd = -1;
     std::string path;                // as shown in messages
-    const char* read_failure = "";   // one-line format, with %s for path, printed when reading fails
+    const char* read_failure = "";   // one-line format, with %s for path, printed when reading fails;
+                                     // nullptr: nothing is printed, the failure is only thrown
+    uint64_t size = 0;               // bytes in the file when it was opened
+    uint64_t begin = 0;              // the range read: [begin, limit) of the file
+    uint64_t limit = UINT64_MAX;
+    uint64_t offset = 0;             // file offset of the next byte to read into the buffer
     std::vector<char> buffer;        // holds [pos, end) of the file; grows only for items longer than a block
     size_t pos = 0;
     size_t end = 0;
@@ -38,7 +45,12 @@ struct MoxScanner {
 
 // Opens path for reading; false when it cannot be opened or is a directory.
 bool moxScanOpen(MoxScanner* scanner, const char* path, const char* read_failure);
-// Back to the start of the file, line 1. Reading failures print and throw.
+// Opens bytes [begin, end) of the file that `file` has open as a scanner of
+// their own, its end of file at end, its line count at 1, its buffer at
+// most block bytes to start with. Reading failures throw MoxFailure without
+// a message. False when the descriptor cannot be duplicated.
+bool moxScanOpenRange(MoxScanner* part, const MoxScanner* file, uint64_t begin, uint64_t end, size_t block);
+// Back to the start of the file (of the range), line 1. Reading failures print and throw.
 void moxScanRewind(MoxScanner* scanner);
 
 // Reads the next token into token; false when the file ends before one starts.

@@ -42,12 +42,12 @@ static void print_model(const MoxModel* model, uint32_t normals_read)
 
 int main(int argc, char** argv)
 {
+    // Lines reach a pipe or file as they are written, in order with standard error's.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     if (argc != 2) {
         std::fprintf(stderr, "usage: moxinfo PATH\n");
         return 2;
     }
-    // Lines reach a pipe or file as they are written, in order with standard error's.
-    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     const char* stage = "reading";
     try {
         std::unique_ptr<MoxModel> model = moxReadOBJ(argv[1]);

@@ -68,7 +68,7 @@ void stop_server()
 // BadWindow or BadDrawable on such a window only means it is gone, and the
 // request's own result says it failed. Any other error, or one on a window
 // of the harness's own, fails the running test with what the request was.
-std::set<Window> own_windows;  // made by this process: its GLUT windows, the refresh cover
+std::set<Window> own_windows;  // made by this process: its GLUT windows
 
 int on_x_error(Display* d, XErrorEvent* e)
 {
@@ -877,22 +877,6 @@ Image reference_text(int width, int height, const char* family, int size, Rgb c,
             image.pixels[static_cast<size_t>(row) * width + col] = Rgb{src[3 * col], src[3 * col + 1], src[3 * col + 2]};
     }
     return image;
-}
-
-void refresh_screen()
-{
-    Display* d = display();
-    XSetWindowAttributes attributes;
-    attributes.override_redirect = True;
-    attributes.background_pixmap = None;
-    Window cover = XCreateWindow(d, root(), 0, 0, DisplayWidth(d, 0), DisplayHeight(d, 0), 0,
-                                 CopyFromParent, InputOutput, CopyFromParent,
-                                 CWOverrideRedirect | CWBackPixmap, &attributes);
-    own_windows.insert(cover);
-    XMapWindow(d, cover);
-    XDestroyWindow(d, cover);
-    sync();
-    own_windows.erase(cover);
 }
 
 bool same_pixels(const Image& screen, int sx, int sy, const Image& ref, int rx, int ry, int w, int h)

@@ -154,10 +154,6 @@ int make_gl_window(int width, int height);
 Image reference_text(int width, int height, const char* family, int size, Rgb c, int x, int y,
                      const char* text, Rgb background = Rgb{0, 0, 0});
 
-// Makes the server expose every window again (as xrefresh does), so each
-// redraws at its current size.
-void refresh_screen();
-
 // Compares a region of the screen with a region of an image exactly.
 bool same_pixels(const Image& screen, int sx, int sy, const Image& ref, int rx, int ry, int w, int h);
 

@@ -27,13 +27,6 @@ std::string twelve_of_each()
 // Three vertices on lines 1 to 3: a statement after them is on line 4.
 const char* three_vertices = "v 0 0 0\nv 1 0 0\nv 1 1 0\n";
 
-std::string replace_all(std::string text, const std::string& from, const std::string& to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 }  // namespace
 
 class ObjReader : public TempDirTest {};

@@ -69,3 +69,10 @@ std::string fixture(const std::string& name)
 {
     return std::string(ORBILUX_FIXTURES) + "/read/" + name;
 }
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}

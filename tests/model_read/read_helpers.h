@@ -39,3 +39,6 @@ protected:
 
 // The path of a fixture file of this area.
 std::string fixture(const std::string& name);
+
+// text with every occurrence of from replaced by to.
+std::string replace_all(std::string text, const std::string& from, const std::string& to);

@@ -43,8 +43,7 @@ bool choose_model(int index, const e2e::Image& before, e2e::Image& after)
     });
     if (!changed)
         return false;
-    // Have the program redraw the whole view, then take it once it holds still.
-    e2e::refresh_screen();
+    // Then the whole view, the corner the menu covered included, once it holds still.
     same = 0;
     return e2e::wait_until([&] {
         e2e::Image now = grab_screen_view();
