@@ -5,9 +5,11 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -40,7 +42,13 @@ struct ModelStamp {
     unsigned generation = 0;  // prepare_model's count of models made current
     const void* arrays[5] = {};
     uint32_t counts[5] = {};
-    bool operator==(const ModelStamp&) const = default;
+    // Written out: GCC 10 finds equal arrays unequal in a defaulted ==.
+    bool operator==(const ModelStamp& other) const
+    {
+        return model == other.model && generation == other.generation &&
+               std::equal(std::begin(arrays), std::end(arrays), std::begin(other.arrays)) &&
+               std::equal(std::begin(counts), std::end(counts), std::begin(other.counts));
+    }
 };
 
 struct ViewList {

@@ -234,19 +234,22 @@ check_release() {
     "${as_user[@]}" /bin/bash -c 'cd ~/orbilux && ./scripts/test.sh' &
     wait $!
     local test_status=$?
-    local closing
+    local closing stage
     closing="$(grep -a '^all stages: ' "$log" | tail -n1)"
-    [ "$test_status" -eq 0 ] && [ -n "$closing" ] || fail "test.sh ended with status $test_status"
+    # The stage test.sh was in last, by its heading (up to a colon or comma).
+    stage="$(grep -a '^== [a-z]' "$log" | tail -n1)"
+    stage="${stage#== }"
+    stage="${stage%%[:,]*}"
 
     step "versions"
-    local glut_package
+    local glut_package versions
     glut_package="$(chroot "$root" dpkg -S /usr/include/GL/freeglut.h | cut -d: -f1)"
-    version() { upstream "$(chroot "$root" dpkg-query -W -f='${Version}' "$1")"; }
-    local versions
+    version() { upstream "$(chroot "$root" dpkg-query -W -f='${Version}' "$1" 2>/dev/null)"; }
     versions="freeglut $(version "$glut_package"), GCC $(chroot "$root" gcc -dumpfullversion)"
     versions+=", CMake $(chroot "$root" cmake --version | sed -n '1s/cmake version //p')"
     versions+=", Mesa $(version libgl1-mesa-dri), GoogleTest $(version libgtest-dev)"
-    versions+=", Clang $(chroot "$root" clang --version | sed -n '1s/.*version \([0-9.]*\).*/\1/p')"
+    versions+=", Clang $(chroot "$root" clang --version 2>/dev/null | sed -n '1s/.*version \([0-9.]*\).*/\1/p')"
+    [ "$test_status" -eq 0 ] && [ -n "$closing" ] || fail "test.sh ended with status $test_status in stage \"$stage\"; $versions"
     echo "$release (Debian $(cat "$root/etc/debian_version")): PASS; run.sh: window shown," \
         "$differ pixels off docs/screenshot.png; test.sh: $closing; $versions" >"$result"
     cat "$result"

@@ -58,8 +58,9 @@ BUILD_PACKAGES=(g++ make cmake pkg-config "${GLUT_PACKAGES[@]}" libglu1-mesa-dev
 # What the tests need besides: GoogleTest, the X server, XTest, libpng (the
 # lesson guide's pictures), clang's sanitizer and fuzzer runtimes.
 TEST_PACKAGES=(libgtest-dev xvfb xauth libxtst-dev libpng-dev "${FUZZ_PACKAGES[@]}")
-# What making the Debian package needs besides the build packages: dpkg-shlibdeps.
-PACKAGE_PACKAGES=(dpkg-dev)
+# What making the Debian package needs besides the build packages:
+# dpkg-shlibdeps, and file for CPack to find the binaries it reads.
+PACKAGE_PACKAGES=(dpkg-dev file)
 # What the package's install test needs besides: a fresh Debian root, and the
 # checkers of the menu entry, the metadata, the package and the manual pages.
 INSTALL_TEST_PACKAGES=(debootstrap desktop-file-utils appstream lintian man-db)

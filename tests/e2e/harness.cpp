@@ -194,13 +194,35 @@ const char* desktop_setting(const char* name)
     return value && *value ? value : nullptr;
 }
 
+// Waits until the window manager handles windows: a window of the harness's
+// own becomes viewable only once the manager has acted on its map request.
+// Openbox owns WM_S0 before its start-up ends and drops a map request that
+// comes meanwhile, so a program started then would never show (its first
+// start in a fresh home, where fonts are scanned for the theme, makes that
+// stretch long); the request is sent again until the window shows.
+bool manager_maps_windows()
+{
+    const Window probe = XCreateSimpleWindow(server_display, DefaultRootWindow(server_display), 0, 0, 16, 16, 0, 0, 0);
+    const bool mapped = wait_until([&] {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(server_display, probe, &attributes) && attributes.map_state == IsViewable)
+            return true;
+        XMapWindow(server_display, probe);
+        XSync(server_display, False);
+        return false;
+    }, 120.0);
+    XDestroyWindow(server_display, probe);
+    XSync(server_display, False);
+    return mapped;
+}
+
 void start_desktop()
 {
     const char* wm = desktop_setting("ORBILUX_E2E_WM");
     if (!wm)
         return;
     wm_pid = spawn(wm);
-    if (wm_pid < 0 || !selection_owned("WM_S0"))
+    if (wm_pid < 0 || !selection_owned("WM_S0") || !manager_maps_windows())
         fail_hard("the window manager did not start (is it installed?)");
     if (const char* compositor = desktop_setting("ORBILUX_E2E_COMPOSITOR")) {
         compositor_pid = spawn(compositor);
