@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 unsigned moxThreads = 0;
@@ -94,6 +95,11 @@ unsigned moxThreadCount()
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         return 1;
     unsigned n = moxThreads;
+    // The processors this process may run on: a container or taskset may
+    // allow fewer than the machine has.
+    cpu_set_t allowed;
+    if (n == 0 && sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        n = static_cast<unsigned>(CPU_COUNT(&allowed));
     if (n == 0)
         n = std::thread::hardware_concurrency();
     if (n == 0)
