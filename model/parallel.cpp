@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -22,14 +23,22 @@ size_t moxRangeMinElements = 32768;
 
 namespace {
 
+// A helper sleeps on a condition of its own, so that a step wakes just the
+// helpers it takes, and always the first ones: with fewer threads than
+// helpers the same few do the work, rather than every helper waking for
+// each step to contend for the lock.
+struct Helper {
+    std::condition_variable wake;
+    std::thread thread;
+};
+
 struct Pool {
     std::mutex lock;                      // guards everything below
-    std::condition_variable wake;         // helpers wait here for a step
     std::condition_variable finished;     // the calling thread waits here for the helpers
-    std::vector<std::thread> helpers;
+    std::vector<std::unique_ptr<Helper>> helpers;
     uint64_t step = 0;                    // numbers the steps handed out
     const std::function<void()>* work = nullptr;  // the current step's work
-    size_t wanted = 0;                    // helpers the current step still takes
+    size_t taking = 0;                    // helpers 0 .. taking - 1 may join it; 0 once its tasks are taken
     size_t busy = 0;                      // helpers working on it
 };
 
@@ -51,17 +60,16 @@ Pool& pool()
 std::mutex step_lock;
 thread_local bool in_task = false;
 
-void helper_loop(Pool* p)
+void helper_loop(Pool* p, Helper* self, size_t index)
 {
     in_task = true;
     uint64_t seen = 0;
     std::unique_lock<std::mutex> hold(p->lock);
     for (;;) {
-        p->wake.wait(hold, [&] { return p->step != seen; });
+        self->wake.wait(hold, [&] { return p->step != seen; });
         seen = p->step;
-        if (p->wanted == 0)
+        if (index >= p->taking)
             continue;
-        --p->wanted;
         ++p->busy;
         const std::function<void()>* work = p->work;
         hold.unlock();
@@ -76,11 +84,13 @@ void helper_loop(Pool* p)
 void start_helpers(Pool* p, size_t n)
 {
     while (p->helpers.size() < n) {
+        auto helper = std::make_unique<Helper>();
         try {
-            p->helpers.emplace_back(helper_loop, p);
+            helper->thread = std::thread(helper_loop, p, helper.get(), p->helpers.size());
         } catch (const std::system_error&) {
             return;
         }
+        p->helpers.push_back(std::move(helper));
     }
 }
 
@@ -128,19 +138,21 @@ void mox_parallel_for(size_t count, const std::function<void(size_t)>& task)
         work();
     } else {
         Pool* p = &pool();
+        size_t taking;
         {
             std::lock_guard<std::mutex> hold(p->lock);
             start_helpers(p, helpers);
             p->work = &work;
-            p->wanted = std::min(helpers, p->helpers.size());
+            p->taking = taking = std::min(helpers, p->helpers.size());
             ++p->step;
         }
-        p->wake.notify_all();
+        for (size_t i = 0; i < taking; ++i)
+            p->helpers[i]->wake.notify_one();
         in_task = true;
         work();
         in_task = false;
         std::unique_lock<std::mutex> hold(p->lock);
-        p->wanted = 0;  // the tasks are all taken: helpers that wake late stay out
+        p->taking = 0;  // the tasks are all taken: helpers that wake late stay out
         p->finished.wait(hold, [&] { return p->busy == 0; });
         p->work = nullptr;
     }

@@ -2,7 +2,8 @@
 // up to moxThreadCount() threads, the calling thread among them, and returns
 // when all are done; with one task, or one thread, it runs them alone. The
 // other threads are helpers of a pool started when a call first needs them
-// and kept, asleep, between calls. An exception thrown by a task
+// and kept, asleep, between calls; a call on fewer threads than there are
+// helpers wakes only the first ones it takes. An exception thrown by a task
 // (MoxFailure, std::bad_alloc, ...) is carried back and rethrown in the
 // calling thread once every task has ended.
 #pragma once

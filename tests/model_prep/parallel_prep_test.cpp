@@ -254,3 +254,31 @@ TEST(ParallelPrepare, ExceptionsOfTasksReachTheCaller)
                  }),
                  std::bad_alloc);
 }
+
+// Once the pool has many helpers, a step on fewer threads takes no more
+// than it asks for, and always the same helpers: the first ones.
+TEST(ParallelPrepare, FewerThreadsThanHelpersTakeTheFirstHelpers)
+{
+    std::mutex lock;
+    auto threads_of = [&](unsigned threads) {
+        Split split(threads, 1);
+        std::set<std::thread::id> seen;
+        mox_parallel_for(24, [&](size_t) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                seen.insert(std::this_thread::get_id());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        return seen;
+    };
+    threads_of(8);  // the pool now has seven helpers
+    std::set<std::thread::id> helpers;
+    for (int step = 0; step < 6; ++step) {
+        std::set<std::thread::id> seen = threads_of(2);
+        EXPECT_LE(seen.size(), 2u);
+        seen.erase(std::this_thread::get_id());
+        helpers.insert(seen.begin(), seen.end());
+    }
+    EXPECT_LE(helpers.size(), 1u);
+}
