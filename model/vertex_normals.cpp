@@ -40,11 +40,11 @@ struct CornerLists {
 // A bucket of consecutive vertices places its corners as one pass over the
 // triangles does: it counts them per vertex, then puts each, in ascending
 // order, at the end of its vertex's segment moving down, which leaves every
-// segment descending. With one range of triangles a single bucket reads the
-// triangles itself. With several, the ranges first deal their corners, in
-// ascending order, into a scratch array grouped by bucket (counted first, so
-// each range knows where its share of each bucket goes), and the buckets
-// then place theirs side by side.
+// segment descending. With one range of triangles, or fewer than four
+// threads, a single bucket reads the triangles itself. With several ranges,
+// they first deal their corners, in ascending order, into a scratch array
+// grouped by bucket (counted first, so each range knows where its share of
+// each bucket goes), and the buckets then place theirs side by side.
 //
 // Also tells whether every triangle t still carries the facet number t + 1
 // that moxFaceNormals gave it.
@@ -58,7 +58,9 @@ CornerLists build_corner_lists(MoxModel* model, uint32_t triangle_count, bool* n
     uint32_t* start = lists.start.data();
     uint32_t* corners = lists.corners.get();
 
-    const size_t ranges = mox_range_count(triangle_count);
+    // Dealing the corners into buckets is more work in all than the one
+    // pass, and with fewer than four threads it costs more than it saves.
+    const size_t ranges = moxThreadCount() < 4 ? 1 : mox_range_count(triangle_count);
     unsigned shift = 0;  // a bucket holds 2^shift vertices; up to four buckets per range
     while (ranges > 1 && (static_cast<size_t>(vertex_count) >> shift) >= 4 * ranges) ++shift;
     const size_t buckets = ranges > 1 && vertex_count > 0 ? ((static_cast<size_t>(vertex_count) - 1) >> shift) + 1 : 1;
