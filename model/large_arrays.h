@@ -15,6 +15,9 @@
 
 #include <sys/mman.h>
 
+// Arrays of at least this many bytes are large.
+constexpr size_t mox_large_array_bytes = size_t{4} << 20;
+
 // Advises [data, data + bytes) for huge pages; a no-op where unsupported.
 inline void mox_advise_huge_pages(void* data, size_t bytes)
 {
@@ -30,16 +33,15 @@ inline void mox_advise_huge_pages(void* data, size_t bytes)
 #endif
 }
 
-// As array.assign(count, value), releasing the previous storage first. With
+// Releases the array's storage and reserves room for count values. With
 // several threads, a large array's fresh pages are first touched side by
-// side, so that the kernel's faulting and zeroing of them is shared out; the
-// values are then written in one pass over memory already in place.
+// side, so that the kernel's faulting and zeroing of them is shared out.
 template <class T>
-void mox_assign_large(std::vector<T>& array, size_t count, const T& value)
+void mox_reserve_large(std::vector<T>& array, size_t count)
 {
     std::vector<T>().swap(array);
     const size_t bytes = count * sizeof(T);
-    if (bytes >= (size_t{4} << 20)) {
+    if (bytes >= mox_large_array_bytes) {
         array.reserve(count);
         char* data = reinterpret_cast<char*>(array.data());
         mox_advise_huge_pages(data, bytes);
@@ -52,7 +54,17 @@ void mox_assign_large(std::vector<T>& array, size_t count, const T& value)
                     std::memset(data + at, 0, 1);
             });
         }
+    } else {
+        array.reserve(count);
     }
+}
+
+// As array.assign(count, value), releasing the previous storage first; the
+// values are written in one pass over memory already in place.
+template <class T>
+void mox_assign_large(std::vector<T>& array, size_t count, const T& value)
+{
+    mox_reserve_large(array, count);
     array.assign(count, value);
 }
 
@@ -62,7 +74,7 @@ template <class T>
 std::unique_ptr<T[]> mox_scratch_array(size_t count)
 {
     std::unique_ptr<T[]> array(new T[count]);
-    if (count * sizeof(T) >= (size_t{4} << 20))
+    if (count * sizeof(T) >= mox_large_array_bytes)
         mox_advise_huge_pages(array.get(), count * sizeof(T));
     return array;
 }
