@@ -494,7 +494,8 @@ int main(int argc, char** argv)
     }
 
     // Against the earlier revision's library, when it was built in: separate
-    // processes taking turns, this library on one thread.
+    // processes taking turns, both on one thread (a library without threads
+    // ignores the setting).
     if (*ORBILUX_READTIME_BASE_PROGRAM) {
         std::vector<std::string> files = sample_files;
         for (int f : {2, 0, 1})
@@ -504,7 +505,7 @@ int main(int argc, char** argv)
         const int rounds = 7;
         for (int round = 0; round < rounds; ++round) {
             readtime(ORBILUX_READTIME_PROGRAM, "--threads 1", runs, files, now_read, now_prepare);
-            readtime(ORBILUX_READTIME_BASE_PROGRAM, "", runs, files, base_read, base_prepare);
+            readtime(ORBILUX_READTIME_BASE_PROGRAM, "--threads 1", runs, files, base_read, base_prepare);
         }
         say("\n## This library on one thread against the earlier revision's (%s), side by side\n\n",
             ORBILUX_BASELINE_LABEL);
