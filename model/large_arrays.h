@@ -33,38 +33,48 @@ inline void mox_advise_huge_pages(void* data, size_t bytes)
 #endif
 }
 
-// Releases the array's storage and reserves room for count values. With
-// several threads, a large array's fresh pages are first touched side by
-// side, so that the kernel's faulting and zeroing of them is shared out.
+// Reserves a large array's room for count values. With several threads,
+// its fresh pages are first touched side by side, so that the kernel's
+// faulting and zeroing of them is shared out.
+template <class T>
+void mox_touch_large(std::vector<T>& array, size_t count)
+{
+    const size_t bytes = count * sizeof(T);
+    array.reserve(count);
+    char* data = reinterpret_cast<char*>(array.data());
+    mox_advise_huge_pages(data, bytes);
+    const size_t parts = std::min<size_t>(moxThreadCount(), bytes >> 21);
+    if (parts > 1) {
+        constexpr size_t page = 4096;
+        mox_parallel_for(parts, [&](size_t part) {
+            const size_t end = mox_range_begin(bytes, parts, part + 1);
+            for (size_t at = mox_range_begin(bytes, parts, part); at < end; at += page)
+                std::memset(data + at, 0, 1);
+        });
+    }
+}
+
+// Releases the array's storage and reserves room for count values, a
+// large array's pages first touched on every thread.
 template <class T>
 void mox_reserve_large(std::vector<T>& array, size_t count)
 {
     std::vector<T>().swap(array);
-    const size_t bytes = count * sizeof(T);
-    if (bytes >= mox_large_array_bytes) {
+    if (count * sizeof(T) >= mox_large_array_bytes)
+        mox_touch_large(array, count);
+    else
         array.reserve(count);
-        char* data = reinterpret_cast<char*>(array.data());
-        mox_advise_huge_pages(data, bytes);
-        const size_t parts = std::min<size_t>(moxThreadCount(), bytes >> 21);
-        if (parts > 1) {
-            constexpr size_t page = 4096;
-            mox_parallel_for(parts, [&](size_t part) {
-                const size_t end = mox_range_begin(bytes, parts, part + 1);
-                for (size_t at = mox_range_begin(bytes, parts, part); at < end; at += page)
-                    std::memset(data + at, 0, 1);
-            });
-        }
-    } else {
-        array.reserve(count);
-    }
 }
 
-// As array.assign(count, value), releasing the previous storage first; the
-// values are written in one pass over memory already in place.
+// As array.assign(count, value), releasing the previous storage first; a
+// large array's pages are first touched on every thread, then the values
+// are written in one pass over memory already in place.
 template <class T>
 void mox_assign_large(std::vector<T>& array, size_t count, const T& value)
 {
-    mox_reserve_large(array, count);
+    std::vector<T>().swap(array);
+    if (count * sizeof(T) >= mox_large_array_bytes)
+        mox_touch_large(array, count);
     array.assign(count, value);
 }
 

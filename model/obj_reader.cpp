@@ -778,27 +778,33 @@ uint64_t next_chunk_start(int fd, uint64_t from, uint64_t size)
 }
 
 // Gives the model's arrays their counted sizes, every value zero. A large
-// model's pages are first touched on every thread, array by array, and its
-// arrays are then zeroed side by side, the triangles (the largest) alone.
+// model's arrays have their pages first touched on every thread, array by
+// array, and are then zeroed side by side, the triangles (the largest)
+// alone; a small model's are made in the calling thread.
 void size_arrays(MoxModel* model)
 {
     const size_t vertices = (size_t(model->vertex_count) + 1) * 3;
     const size_t normals = model->normal_count > 0 ? (size_t(model->normal_count) + 1) * 3 : 0;
     const size_t texcoords = model->texcoord_count > 0 ? (size_t(model->texcoord_count) + 1) * 2 : 0;
+    if (size_t(model->triangle_count) * sizeof(MoxTriangle) < mox_large_array_bytes) {
+        mox_assign_large(model->vertices, vertices, 0.0f);
+        mox_assign_large(model->triangles, model->triangle_count, MoxTriangle{});
+        if (normals > 0)
+            mox_assign_large(model->normals, normals, 0.0f);
+        if (texcoords > 0)
+            mox_assign_large(model->texcoords, texcoords, 0.0f);
+        return;
+    }
     mox_reserve_large(model->triangles, model->triangle_count);
     mox_reserve_large(model->vertices, vertices);
     mox_reserve_large(model->normals, normals);
     mox_reserve_large(model->texcoords, texcoords);
-    auto zero = [&](size_t array) {
+    mox_parallel_for(4, [&](size_t array) {
         if (array == 0) model->triangles.assign(model->triangle_count, MoxTriangle{});
         if (array == 1) model->vertices.assign(vertices, 0.0f);
         if (array == 2) model->normals.assign(normals, 0.0f);
         if (array == 3) model->texcoords.assign(texcoords, 0.0f);
-    };
-    if (size_t(model->triangle_count) * sizeof(MoxTriangle) >= mox_large_array_bytes)
-        mox_parallel_for(4, zero);
-    else
-        for (size_t array = 0; array < 4; ++array) zero(array);
+    });
 }
 
 // The material index that usemtl gives name without printing: 0 for a name
