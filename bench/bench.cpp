@@ -220,9 +220,10 @@ std::vector<std::string> sample_models(const std::string& directory)
 }
 
 // Runs an orbilux_readtime program over files and adds each file's two
-// medians to read and prepare.
+// medians to read and prepare; threads becomes the most threads its
+// process had.
 void readtime(const char* program, const char* options, int runs, const std::vector<std::string>& files,
-              std::vector<std::vector<double>>& read, std::vector<std::vector<double>>& prepare)
+              std::vector<std::vector<double>>& read, std::vector<std::vector<double>>& prepare, long& threads)
 {
     std::string command = std::string("'") + program + "' " + options + " " + std::to_string(runs);
     for (const std::string& file : files)
@@ -233,9 +234,11 @@ void readtime(const char* program, const char* options, int runs, const std::vec
     char line[4096];
     for (size_t i = 0; i < files.size() && std::fgets(line, sizeof line, child); ++i) {
         double r, p;
-        if (std::sscanf(line, "%lf %lf", &r, &p) == 2) {
+        long t;
+        if (std::sscanf(line, "%lf %lf %ld", &r, &p, &t) == 3) {
             read[i].push_back(r);
             prepare[i].push_back(p);
+            threads = std::max(threads, t);
         }
     }
     pclose(child);
@@ -494,8 +497,7 @@ int main(int argc, char** argv)
     }
 
     // Against the earlier revision's library, when it was built in: separate
-    // processes taking turns, both on one thread (a library without threads
-    // ignores the setting).
+    // processes taking turns, both confined to one processor.
     if (*ORBILUX_READTIME_BASE_PROGRAM) {
         std::vector<std::string> files = sample_files;
         for (int f : {2, 0, 1})
@@ -503,15 +505,20 @@ int main(int argc, char** argv)
         std::vector<std::vector<double>> now_read(files.size()), now_prepare(files.size()), base_read(files.size()),
             base_prepare(files.size());
         const int rounds = 7;
+        long now_threads = -1, base_threads = -1;
         for (int round = 0; round < rounds; ++round) {
-            readtime(ORBILUX_READTIME_PROGRAM, "--threads 1", runs, files, now_read, now_prepare);
-            readtime(ORBILUX_READTIME_BASE_PROGRAM, "--threads 1", runs, files, base_read, base_prepare);
+            readtime(ORBILUX_READTIME_PROGRAM, "--threads 1", runs, files, now_read, now_prepare, now_threads);
+            readtime(ORBILUX_READTIME_BASE_PROGRAM, "--threads 1", runs, files, base_read, base_prepare,
+                     base_threads);
         }
         say("\n## This library on one thread against the earlier revision's (%s), side by side\n\n",
             ORBILUX_BASELINE_LABEL);
         say("- separate processes taking turns, %d rounds; each figure the fastest round's median of %d runs, since\n"
-            "  other work on the machine only ever adds time\n\n",
+            "  other work on the machine only ever adds time\n",
             rounds, runs);
+        say("- each process confined to one processor (sched_setaffinity) before its library counts them; the most\n"
+            "  threads a process had: %ld now, %ld before\n\n",
+            now_threads, base_threads);
         say("| file | read ms before | read ms now | now / before | read + prepare ms before | now | now / before |\n");
         say("|---|---:|---:|---:|---:|---:|---:|\n");
         for (size_t i = 0; i < files.size(); ++i) {
