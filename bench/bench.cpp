@@ -53,7 +53,7 @@ void say(const char* format, ...)
 // (which also brings the file into the page cache), so that a change in the
 // machine's load during the run falls on all ways alike. Gives each way's
 // median milliseconds and what its last call returned; a way that throws
-// gets -1.
+// or returns -1 (another reader's failure) gets -1.
 void time_interleaved(int runs, std::vector<std::function<long()>>& ways, std::vector<double>& ms,
                       std::vector<long>& results)
 {
@@ -68,6 +68,10 @@ void time_interleaved(int runs, std::vector<std::function<long()>>& ways, std::v
             try {
                 results[w] = ways[w]();
             } catch (const MoxFailure&) {
+                failed[w] = true;
+                continue;
+            }
+            if (results[w] < 0) {
                 failed[w] = true;
                 continue;
             }
@@ -174,7 +178,7 @@ struct Input {
     TorusShape shape;
 };
 
-enum class Kind { floor, read, prepare, tinyobj, assimp };
+enum class Kind { floor, read, prepare, tinyobj, assimp, fast_obj, rapidobj, rapidobj_triangulate };
 
 // One reader of one file: what it is, and what it took.
 struct ReadRow {
@@ -336,13 +340,16 @@ int main(int argc, char** argv)
     }
     mkdir(data.c_str(), 0777);
 
-    const Input inputs[] = {
+    std::vector<Input> inputs = {
         {"torus 1M, v/vt/vn, f a/b/c, 8 groups + materials", "torus_1m_full.obj", {1000, 500, 8, true}},
         {"torus 1M, positions only, quads", "torus_1m_quads.obj", {1000, 500, 4, false}},
         {"torus 5k, v/vt/vn, f a/b/c, 8 groups + materials", "torus_5k_full.obj", {50, 50, 8, true}},
         {"torus 100k (draw), v/vt/vn, 8 groups + materials", "torus_100k_full.obj", {250, 200, 8, true}},
     };
-    const int read_inputs = 3;
+    // The inputs read and timed, in the order of the tables; the large files
+    // are also in the side-by-side and memory tables.
+    const std::vector<int> read_files = {0, 1, 2};
+    const std::vector<int> large_files = {0, 1};
 
     utsname machine;
     uname(&machine);
@@ -363,6 +370,22 @@ int main(int argc, char** argv)
                        : "not built in (install libtinyobjloader-dev and reconfigure)",
         have_assimp() ? "built in (Debian libassimp-dev, ReadFile with aiProcess_Triangulate)"
                       : "not built in (install libassimp-dev and reconfigure)");
+    if (have_fast_obj())
+        say("- fast_obj %s: built in from its single header with this build's flags; fast_obj_read then\n"
+            "  fast_obj_destroy, one thread, materials read; faces are kept as read, so its triangles are counted\n"
+            "  as each face's fan\n",
+            fast_obj_version());
+    else
+        say("- fast_obj: not built in (configure with -DORBILUX_BENCH_PEERS=DIR, DIR holding fast_obj.h)\n");
+    if (have_rapidobj())
+        say("- rapidobj %s: built in from its single header with this build's flags; ParseFile with its defaults\n"
+            "  (%u threads, one per hardware thread; materials read), faces kept as read and counted as fans;\n"
+            "  and ParseFile + Triangulate (a quad cut along its shorter diagonal, larger faces by ear clipping,\n"
+            "  triangles as they are left alone); it frees its parse buffers on a detached thread after\n"
+            "  returning, so that freeing is outside its time\n",
+            rapidobj_version(), rapidobj_threads());
+    else
+        say("- rapidobj: not built in (configure with -DORBILUX_BENCH_PEERS=DIR, DIR holding rapidobj.hpp)\n");
 
     for (const Input& input : inputs) {
         std::string path = data + "/" + input.file;
@@ -383,12 +406,12 @@ int main(int argc, char** argv)
             thread_counts.push_back(t);
     thread_counts.push_back(all_cores);
 
-    std::vector<std::vector<ReadRow>> rows(read_inputs);
+    std::vector<std::vector<ReadRow>> rows(inputs.size());
     double memory_ratio = -1;
     if (read) {
     // Reading: the floors, then moxReadOBJ alone and with preparation at each
     // thread count, then the other readers, all taking turns.
-    for (int f = 0; f < read_inputs; ++f) {
+    for (int f : read_files) {
         const Input& input = inputs[f];
         std::string path = data + "/" + input.file;
         const char* p = path.c_str();
@@ -410,6 +433,17 @@ int main(int argc, char** argv)
             row[row.size() - 2].run = [p] { return tinyobj_read(p); };
         if (have_assimp())
             row.back().run = [p] { return assimp_read(p); };
+        const std::string rapidobj_label = " (" + std::to_string(rapidobj_threads()) + " threads";
+        row.push_back({"fast_obj_read (one thread, faces as read)", Kind::fast_obj, 0, nullptr});
+        if (have_fast_obj())
+            row.back().run = [p] { return fast_obj_read_count(p); };
+        row.push_back({"rapidobj ParseFile" + rapidobj_label + ", faces as read)", Kind::rapidobj, 0, nullptr});
+        if (have_rapidobj())
+            row.back().run = [p] { return rapidobj_read(p, false); };
+        row.push_back({"rapidobj ParseFile + Triangulate" + rapidobj_label + ")", Kind::rapidobj_triangulate, 0,
+                       nullptr});
+        if (have_rapidobj())
+            row.back().run = [p] { return rapidobj_read(p, true); };
         std::vector<std::function<long()>> ways;
         for (const ReadRow& r : row)
             ways.push_back(r.run);
@@ -424,11 +458,12 @@ int main(int argc, char** argv)
 
     say("\n## Reading and preparing\n\n");
     say("| file | MB | reader | ms | MB/s | triangles |\n|---|---:|---|---:|---:|---:|\n");
-    for (int f = 0; f < read_inputs; ++f) {
+    for (int f : read_files) {
         double mb = file_size(data + "/" + inputs[f].file) / 1e6;
         for (const ReadRow& row : rows[f]) {
             if (row.ms < 0) {
-                say("| %s | %.1f | %s | not built in | | |\n", inputs[f].label, mb, row.label.c_str());
+                say("| %s | %.1f | %s | %s | | |\n", inputs[f].label, mb, row.label.c_str(),
+                    row.run ? "failed" : "not built in");
                 continue;
             }
             char triangles[32] = "";
@@ -448,7 +483,7 @@ int main(int argc, char** argv)
     say("\n## Threads: how many times faster than one thread (> 1 is faster)\n\n");
     say("| file | threads | read ms | read speed-up | read + prepare ms | read + prepare speed-up |\n");
     say("|---|---:|---:|---:|---:|---:|\n");
-    for (int f = 0; f < read_inputs; ++f) {
+    for (int f : read_files) {
         if (!find_row(rows[f], Kind::read, 1))
             continue;
         const double one_read = find_row(rows[f], Kind::read, 1)->ms;
@@ -466,7 +501,7 @@ int main(int argc, char** argv)
     say("\n## Ratios at all cores (how many times faster than the other reader, > 1 is faster; and how many times the floor)\n\n");
     say("| file | read vs tinyobjloader | read+prepare vs tinyobjloader | read vs assimp | read+prepare vs assimp | read time / floor time (whole file + memchr) |\n");
     say("|---|---:|---:|---:|---:|---:|\n");
-    for (int f = 0; f < read_inputs; ++f) {
+    for (int f : read_files) {
         const unsigned t = find_row(rows[f], Kind::read, all_cores) ? all_cores : 0;
         const double read_ms = find_row(rows[f], Kind::read, t)->ms;
         const double prepare_ms = find_row(rows[f], Kind::prepare, t)->ms;
@@ -479,6 +514,43 @@ int main(int argc, char** argv)
         ratio(assimp_ms, prepare_ms, d);
         ratio(read_ms, rows[f][0].ms, e);
         say("| %s | %s | %s | %s | %s | %s |\n", inputs[f].label, a, b, cc, d, e);
+    }
+
+    // fast_obj reads on one thread, rapidobj on every hardware thread: each
+    // beside this library on as many, from the same interleaved runs.
+    say("\n## Side by side with fast_obj and rapidobj (ours / theirs: < 1 means ours takes less time)\n\n");
+    if (!have_fast_obj() && !have_rapidobj()) {
+        say("fast_obj and rapidobj are not built in (configure with -DORBILUX_BENCH_PEERS=DIR); nothing to compare.\n");
+    } else {
+        say("| file | ours | ms | theirs | ms | ours / theirs | triangles, ours / theirs |\n");
+        say("|---|---|---:|---|---:|---:|---|\n");
+        struct Pair {
+            Kind ours;
+            unsigned threads;
+            Kind theirs;
+        };
+        const Pair pairs[] = {
+            {Kind::read, 1, Kind::fast_obj},
+            {Kind::read, all_cores, Kind::rapidobj},
+            {Kind::read, all_cores, Kind::rapidobj_triangulate},
+            {Kind::prepare, all_cores, Kind::rapidobj},
+            {Kind::prepare, all_cores, Kind::rapidobj_triangulate},
+        };
+        for (int f : large_files)
+            for (const Pair& pair : pairs) {
+                const ReadRow* ours = find_row(rows[f], pair.ours, pair.threads);
+                const ReadRow* theirs = find_row(rows[f], pair.theirs, 0);
+                if (!ours || !theirs || !theirs->run)
+                    continue;
+                if (theirs->ms < 0 || ours->ms < 0) {
+                    say("| %s | %s | %.1f | %s | failed | | |\n", inputs[f].label, ours->label.c_str(), ours->ms,
+                        theirs->label.c_str());
+                    continue;
+                }
+                say("| %s | %s | %.1f | %s | %.1f | %.2f | %ld / %ld |\n", inputs[f].label, ours->label.c_str(),
+                    ours->ms, theirs->label.c_str(), theirs->ms, ours->ms / theirs->ms, ours->triangles,
+                    theirs->triangles);
+            }
     }
 
     // The sample models: each is one chunk and one range, read in the calling thread.
@@ -537,13 +609,16 @@ int main(int argc, char** argv)
     say("\n## Peak resident memory (fresh process per row, VmHWM)\n\n");
     say("| file | what | baseline MB | peak MB | peak - baseline MB | model arrays MB | (peak - baseline) / arrays |\n");
     say("|---|---|---:|---:|---:|---:|---:|\n");
-    for (int f = 0; f < 2; ++f) {
+    for (int f : large_files) {
         std::string path = data + "/" + inputs[f].file;
-        const char* what[] = {"mox", "mox-read", "tinyobj", "assimp"};
+        const char* what[] = {"mox", "mox-read", "tinyobj", "assimp", "fast_obj", "rapidobj", "rapidobj-triangulate"};
         const char* label[] = {"read + prepare (the program)", "read only", "tinyobjloader LoadObj",
-                               "assimp ReadFile"};
-        for (int w = 0; w < 4; ++w) {
-            if ((w == 2 && !have_tinyobj()) || (w == 3 && !have_assimp()))
+                               "assimp ReadFile", "fast_obj_read", "rapidobj ParseFile",
+                               "rapidobj ParseFile + Triangulate"};
+        const bool built_in[] = {true, true, have_tinyobj(), have_assimp(), have_fast_obj(), have_rapidobj(),
+                                 have_rapidobj()};
+        for (int w = 0; w < 7; ++w) {
+            if (!built_in[w])
                 continue;
             Peak peak = measure_peak(what[w], path);
             if (!peak.ok) {
