@@ -6,10 +6,12 @@
 // one process) and the ratios that the performance notes track. It never
 // fails on a figure.
 //
-//   orbilux_bench [--runs N] [--data DIR] [--samples DIR] [--no-draw] [--no-read] [--output FILE]
+//   orbilux_bench [--runs N] [--data DIR] [--samples DIR] [--large] [--no-draw] [--no-read] [--output FILE]
 //
 // --data: where the generated inputs are kept; --samples: the sample models,
-// of which the largest is drawn (data/ of the source tree by default).
+// of which the largest is drawn (data/ of the source tree by default);
+// --large: a torus of 4.2 million triangles (465 MB) is generated and
+// timed too, with the same rows as the 1M one.
 #include "bench/draw_bench.h"
 #include "bench/gen.h"
 #include "bench/others.h"
@@ -317,6 +319,7 @@ int main(int argc, char** argv)
     int runs = 5;
     bool draw = true;
     bool read = true;
+    bool large = false;
     std::string data = ORBILUX_BENCH_DATA;
     std::string output;
     std::string samples = std::string(ORBILUX_SOURCE_DIR) + "/data";
@@ -333,8 +336,10 @@ int main(int argc, char** argv)
             draw = false;
         else if (!std::strcmp(argv[i], "--no-read"))
             read = false;
+        else if (!std::strcmp(argv[i], "--large"))
+            large = true;
         else {
-            std::fprintf(stderr, "usage: orbilux_bench [--runs N] [--data DIR] [--samples DIR] [--no-draw] [--no-read] [--output FILE]\n");
+            std::fprintf(stderr, "usage: orbilux_bench [--runs N] [--data DIR] [--samples DIR] [--large] [--no-draw] [--no-read] [--output FILE]\n");
             return 2;
         }
     }
@@ -348,8 +353,14 @@ int main(int argc, char** argv)
     };
     // The inputs read and timed, in the order of the tables; the large files
     // are also in the side-by-side and memory tables.
-    const std::vector<int> read_files = {0, 1, 2};
-    const std::vector<int> large_files = {0, 1};
+    std::vector<int> read_files = {0, 1, 2};
+    std::vector<int> large_files = {0, 1};
+    if (large) {
+        inputs.push_back({"torus 4.2M, v/vt/vn, f a/b/c, 8 groups + materials", "torus_4m_full.obj",
+                          {2000, 1050, 8, true}});
+        read_files.insert(read_files.begin() + 2, 4);
+        large_files.push_back(4);
+    }
 
     utsname machine;
     uname(&machine);
