@@ -390,11 +390,11 @@ int main(int argc, char** argv)
         say("- fast_obj: not built in (configure with -DORBILUX_BENCH_PEERS=DIR, DIR holding fast_obj.h)\n");
     if (have_rapidobj())
         say("- rapidobj %s: built in from its single header with this build's flags; ParseFile with its defaults\n"
-            "  (%u threads, one per hardware thread; materials read), faces kept as read and counted as fans;\n"
-            "  and ParseFile + Triangulate (a quad cut along its shorter diagonal, larger faces by ear clipping,\n"
-            "  triangles as they are left alone); it frees its parse buffers on a detached thread after\n"
-            "  returning, so that freeing is outside its time\n",
-            rapidobj_version(), rapidobj_threads());
+            "  (%u threads, one per hardware thread, for a file over 1 MiB; materials read), faces kept as read\n"
+            "  and counted as fans; and ParseFile + Triangulate (a quad cut along its shorter diagonal, larger\n"
+            "  faces by ear clipping, triangles left alone); it frees its parse buffers on a detached thread\n"
+            "  after returning, so that freeing is outside its time\n",
+            rapidobj_version(), rapidobj_threads(1L << 30));
     else
         say("- rapidobj: not built in (configure with -DORBILUX_BENCH_PEERS=DIR, DIR holding rapidobj.hpp)\n");
 
@@ -444,7 +444,9 @@ int main(int argc, char** argv)
             row[row.size() - 2].run = [p] { return tinyobj_read(p); };
         if (have_assimp())
             row.back().run = [p] { return assimp_read(p); };
-        const std::string rapidobj_label = " (" + std::to_string(rapidobj_threads()) + " threads";
+        const unsigned rapidobj_count = rapidobj_threads(file_size(path));
+        const std::string rapidobj_label =
+            " (" + std::to_string(rapidobj_count) + (rapidobj_count == 1 ? " thread" : " threads");
         row.push_back({"fast_obj_read (one thread, faces as read)", Kind::fast_obj, 0, nullptr});
         if (have_fast_obj())
             row.back().run = [p] { return fast_obj_read_count(p); };

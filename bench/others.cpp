@@ -105,7 +105,12 @@ const char* rapidobj_version()
     return ORBILUX_VERSION_TEXT(RAPIDOBJ_VERSION_MAJOR) "." ORBILUX_VERSION_TEXT(
         RAPIDOBJ_VERSION_MINOR) "." ORBILUX_VERSION_TEXT(RAPIDOBJ_VERSION_PATCH);
 }
-unsigned rapidobj_threads() { return std::thread::hardware_concurrency(); }
+unsigned rapidobj_threads(long file_bytes)
+{
+    if (file_bytes <= static_cast<long>(rapidobj::detail::kSingleThreadCutoff))
+        return 1;
+    return std::thread::hardware_concurrency();
+}
 long rapidobj_read(const char* path, bool triangulate)
 {
     // Its defaults: every hardware thread, the material library loaded from
@@ -129,6 +134,6 @@ long rapidobj_read(const char* path, bool triangulate)
 #else
 bool have_rapidobj() { return false; }
 const char* rapidobj_version() { return ""; }
-unsigned rapidobj_threads() { return 0; }
+unsigned rapidobj_threads(long) { return 0; }
 long rapidobj_read(const char*, bool) { return -1; }
 #endif

@@ -19,6 +19,7 @@ long rapidobj_read(const char* path, bool triangulate);  // rapidobj::ParseFile,
 // The version of a single-header reader that was built in, or "".
 const char* fast_obj_version();
 const char* rapidobj_version();
-// The threads rapidobj::ParseFile starts on a large file: one per hardware
-// thread of the machine, whatever the process's affinity allows.
-unsigned rapidobj_threads();
+// The threads rapidobj::ParseFile reads a file of that many bytes on: one
+// for a small file, else one per hardware thread of the machine, whatever
+// the process's affinity allows.
+unsigned rapidobj_threads(long file_bytes);
