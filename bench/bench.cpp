@@ -446,15 +446,18 @@ int main(int argc, char** argv)
             row.back().run = [p] { return assimp_read(p); };
         const unsigned rapidobj_count = rapidobj_threads(file_size(path));
         const std::string rapidobj_label =
-            " (" + std::to_string(rapidobj_count) + (rapidobj_count == 1 ? " thread" : " threads");
+            rapidobj_count == 1 ? "1 thread" : std::to_string(rapidobj_count) + " threads";
         row.push_back({"fast_obj_read (one thread, faces as read)", Kind::fast_obj, 0, nullptr});
         if (have_fast_obj())
             row.back().run = [p] { return fast_obj_read_count(p); };
-        row.push_back({"rapidobj ParseFile" + rapidobj_label + ", faces as read)", Kind::rapidobj, 0, nullptr});
+        row.push_back({have_rapidobj() ? "rapidobj ParseFile (" + rapidobj_label + ", faces as read)"
+                                       : "rapidobj ParseFile (faces as read)",
+                       Kind::rapidobj, 0, nullptr});
         if (have_rapidobj())
             row.back().run = [p] { return rapidobj_read(p, false); };
-        row.push_back({"rapidobj ParseFile + Triangulate" + rapidobj_label + ")", Kind::rapidobj_triangulate, 0,
-                       nullptr});
+        row.push_back({have_rapidobj() ? "rapidobj ParseFile + Triangulate (" + rapidobj_label + ")"
+                                       : "rapidobj ParseFile + Triangulate",
+                       Kind::rapidobj_triangulate, 0, nullptr});
         if (have_rapidobj())
             row.back().run = [p] { return rapidobj_read(p, true); };
         std::vector<std::function<long()>> ways;

@@ -100,8 +100,8 @@ uint64_t digest_of(const MoxModel& model)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr,
-                     "usage: orbilux_peak mox|mox-read|tinyobj|assimp|fast_obj|rapidobj|rapidobj-triangulate|digest FILE\n");
+        std::fprintf(stderr, "usage: orbilux_peak mox|mox-read|tinyobj|assimp|fast_obj|rapidobj|"
+                             "rapidobj-triangulate|digest FILE\n");
         return 2;
     }
     if (std::strcmp(argv[1], "digest") == 0) {
