@@ -119,8 +119,11 @@ long rapidobj_read(const char* path, bool triangulate)
     if (!result.error && triangulate)
         rapidobj::Triangulate(result);  // sets result.error when it fails
     if (result.error) {
-        std::fprintf(stderr, "rapidobj: %s: %s at line %zu: %s\n", path, result.error.code.message().c_str(),
-                     result.error.line_num, result.error.line.c_str());
+        if (result.error.line_num > 0)
+            std::fprintf(stderr, "rapidobj: %s: %s (line %zu: %s)\n", path, result.error.code.message().c_str(),
+                         result.error.line_num, result.error.line.c_str());
+        else
+            std::fprintf(stderr, "rapidobj: %s: %s\n", path, result.error.code.message().c_str());
         return -1;
     }
     // Untriangulated, a face keeps its corner count; triangulated, every face has 3.
