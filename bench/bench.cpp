@@ -605,8 +605,12 @@ int main(int argc, char** argv)
             "  other work on the machine only ever adds time\n",
             rounds, runs);
         say("- each process confined to one processor (sched_setaffinity) before its library counts them; the most\n"
-            "  threads a process had: %ld now, %ld before\n\n",
+            "  threads a process had: %ld now, %ld before\n",
             now_threads, base_threads);
+        if (now_threads > 1 || base_threads > 1)
+            say("- more threads than its one processor: that library counts the machine's processors, not those the\n"
+                "  process may run on, and its threads share the one\n");
+        say("\n");
         say("| file | read ms before | read ms now | now / before | read + prepare ms before | now | now / before |\n");
         say("|---|---:|---:|---:|---:|---:|---:|\n");
         for (size_t i = 0; i < files.size(); ++i) {
