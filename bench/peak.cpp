@@ -100,7 +100,8 @@ uint64_t digest_of(const MoxModel& model)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: orbilux_peak mox|mox-read|tinyobj|assimp|digest FILE\n");
+        std::fprintf(stderr, "usage: orbilux_peak mox|mox-read|tinyobj|assimp|fast_obj|rapidobj|"
+                             "rapidobj-triangulate|digest FILE\n");
         return 2;
     }
     if (std::strcmp(argv[1], "digest") == 0) {
@@ -135,6 +136,12 @@ int main(int argc, char** argv)
         triangles = tinyobj_read(argv[2]);
     } else if (std::strcmp(argv[1], "assimp") == 0) {
         triangles = assimp_read(argv[2]);
+    } else if (std::strcmp(argv[1], "fast_obj") == 0) {
+        triangles = fast_obj_read_count(argv[2]);
+    } else if (std::strcmp(argv[1], "rapidobj") == 0) {
+        triangles = rapidobj_read(argv[2], false);
+    } else if (std::strcmp(argv[1], "rapidobj-triangulate") == 0) {
+        triangles = rapidobj_read(argv[2], true);
     } else {
         return 2;
     }
