@@ -23,8 +23,41 @@ install_missing_packages() {
         sudo="sudo"
     fi
     echo "Installing: ${missing[*]}"
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_get_waiting $sudo env DEBIAN_FRONTEND=noninteractive apt-get "${APT_LOCK_WAIT[@]}" update -qq
+    apt_get_waiting $sudo env DEBIAN_FRONTEND=noninteractive apt-get "${APT_LOCK_WAIT[@]}" \
+        install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# How long apt-get waits for another package manager to let go of its locks,
+# as unattended upgrades hold them for minutes after boot. apt-get waits for
+# dpkg's lock itself when told so; for the lock of the package lists (update)
+# and of the download folder it does not, and apt_get_waiting tries again.
+APT_LOCK_SECONDS=600
+APT_LOCK_WAIT=(-o "DPkg::Lock::Timeout=$APT_LOCK_SECONDS")
+
+# Runs an apt-get command line (with whatever runs it, such as sudo or a
+# chroot, in front) and runs it again every few seconds while it fails
+# because another process holds one of apt's or dpkg's locks, for at most
+# APT_LOCK_SECONDS; says once that it waits. Returns the command's status.
+apt_get_waiting() {
+    local errors status waited=0
+    errors="$(mktemp)" || return 1
+    while :; do
+        "$@" 2>"$errors" && status=0 || status=$?
+        # apt names the lock file that another process holds, .../lock or
+        # .../lock-frontend; one it cannot open at all (no root) is no wait.
+        if [ "$status" -ne 0 ] && [ "$waited" -lt "$APT_LOCK_SECONDS" ] &&
+            grep -E '^E: .*/lock(-frontend)?([^a-z-]|$)' "$errors" | grep -qv 'open lock file'; then
+            [ "$waited" -eq 0 ] &&
+                echo "Waiting for another package manager to finish: $(grep -m1 -E '^E: ' "$errors" | cut -c4-)" >&2
+            sleep 2
+            waited=$((waited + 2))
+            continue
+        fi
+        cat "$errors" >&2
+        rm -f "$errors"
+        return "$status"
+    done
 }
 
 # The codename of the Debian release this system is or derives from, read

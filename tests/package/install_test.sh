@@ -136,10 +136,10 @@ if [ "$mode" = root ]; then
     }
 
     echo "-- apt-get install ./$deb_name"
-    in_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    apt_get_waiting in_root env DEBIAN_FRONTEND=noninteractive apt-get "${APT_LOCK_WAIT[@]}" update -qq
     listing >"$work/before"
     $as_root cp "$deb" "$root/tmp/$deb_name"
-    in_root /bin/sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ./$deb_name" \
+    apt_get_waiting in_root /bin/sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get ${APT_LOCK_WAIT[*]} install -y -qq --no-install-recommends ./$deb_name" \
         >"$work/apt-install.log" 2>&1 || {
         tail -n 30 "$work/apt-install.log"
         exit 1
@@ -214,7 +214,8 @@ check "installed-check on PREFIX/bin/orbilux, started from /" build/installed-ch
 
 echo "-- removing the package"
 if [ "$mode" = root ]; then
-    in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq --autoremove orbilux >"$work/apt-purge.log" 2>&1
+    apt_get_waiting in_root env DEBIAN_FRONTEND=noninteractive apt-get "${APT_LOCK_WAIT[@]}" purge -y -qq --autoremove orbilux \
+        >"$work/apt-purge.log" 2>&1
     check "dpkg no longer knows the package" test -z "$(in_root dpkg-query -W -f='${Status}' orbilux 2>/dev/null | grep -v not-installed || true)"
     left=()
     while read -r path; do
