@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WithoutApt,
     ::testing::Values(
         WithoutAptCase{"everything_there", "build test desktop", "", "went on\n", 0},
-        WithoutAptCase{"building_needs_no_test_tools", "build", "gtest xtst png xvfb openbox picom sanitizers fuzzer",
+        WithoutAptCase{"building_needs_no_test_tools", "build", "gtest xtst png xvfb openbox picom sanitizers fuzzer weasyprint pdftotext",
                        "went on\n", 0},
         WithoutAptCase{"one_line_for_all_missing", "build test desktop", "glut gtest fuzzer picom",
                        "Missing: freeglut headers and library, GoogleTest, clang with libFuzzer, picom "
@@ -189,7 +189,8 @@ TEST_P(OnRelease, InstallsWhatIsMissingInOneCallByTheReleasesNames)
         packages.insert(word);
     EXPECT_TRUE(packages.count("install"));
     EXPECT_TRUE(packages.count("DPkg::Lock::Timeout=600"));
-    for (const char* p : {"g++", "cmake", "libglu1-mesa-dev", "libgtest-dev", "xvfb", "libxtst-dev", "clang", "openbox"})
+    for (const char* p : {"g++", "cmake", "libglu1-mesa-dev", "libgtest-dev", "xvfb", "libxtst-dev", "clang", "openbox",
+                          "weasyprint", "poppler-utils"})
         EXPECT_TRUE(packages.count(p)) << p;
     for (const std::string& p : c.asked)
         EXPECT_TRUE(packages.count(p)) << p;
