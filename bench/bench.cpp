@@ -17,6 +17,7 @@
 #include "bench/others.h"
 #include "bench/timing.h"
 #include "model/mox.h"
+#include "bench/prepare.h"
 #include "model/parallel.h"
 
 #include <algorithm>
@@ -140,12 +141,10 @@ long read_blocks_and_scan(const char* path)
 // Reads (and prepares) on up to threads threads; 0: as the library chooses.
 long mox_read(const char* path, bool prepare, unsigned threads)
 {
-    moxThreads = threads;
+    moxTunables.threads = threads;
     std::unique_ptr<MoxModel> model = moxReadOBJ(path);
     if (prepare) {
-        moxFitUnitCube(model.get());
-        moxFaceNormals(model.get());
-        moxVertexNormals(model.get(), 90.0f);
+        bench_prepare(model.get());
     }
     return model->triangle_count;
 }
@@ -626,7 +625,8 @@ int main(int argc, char** argv)
     }
 
     // Memory.
-    say("\n## Peak resident memory (fresh process per row, VmHWM)\n\n");
+    say("\n## Peak memory (fresh process per row: resident memory not backed by files, sampled every 0.1 ms;\n"
+        "a file the reader maps is the page cache's and not counted, a copy of it in memory is)\n\n");
     say("| file | what | baseline MB | peak MB | peak - baseline MB | model arrays MB | (peak - baseline) / arrays |\n");
     say("|---|---|---:|---:|---:|---:|---:|\n");
     for (int f : large_files) {
@@ -723,12 +723,21 @@ int main(int argc, char** argv)
     } else {
         say("| read vs tinyobjloader | n/a | a reader missing or failed |\n");
     }
+    const ReadRow* one_read = find_row(rows[0], Kind::read, 1);
+    const ReadRow* fast = find_row(rows[0], Kind::fast_obj, 0);
+    const ReadRow* rapid = find_row(rows[0], Kind::rapidobj, 0);
+    if (one_read && fast && fast->ms > 0)
+        say("| read, one thread <= 1.1 x fast_obj's read (100 MB file) | %.2f x | %s |\n", one_read->ms / fast->ms,
+            verdict(one_read->ms <= 1.1 * fast->ms));
+    if (all_prepare && rapid && rapid->ms > 0)
+        say("| read + prepare, all cores <= 1.0 x rapidobj's all-thread read (100 MB file) | %.2f x | %s |\n",
+            all_prepare->ms / rapid->ms, verdict(all_prepare->ms <= rapid->ms));
     if (baseline_ratio > 0)
         say("| one thread and sample models no slower than before (worst now / before, 1.05 for noise) | %.2f | %s |\n",
             baseline_ratio, verdict(baseline_ratio <= 1.05));
     if (memory_ratio > 0)
-        say("| peak memory while preparing 1M triangles <= 1.5 x its arrays | %.2f x | %s |\n", memory_ratio,
-            verdict(memory_ratio <= 1.5));
+        say("| peak memory while preparing 1M triangles <= 1.3 x its arrays | %.2f x | %s |\n", memory_ratio,
+            verdict(memory_ratio <= 1.3));
     if (draw_ratio > 0)
         say("| redraw (draw_current_model) <= 1.1 x display list, worst model | %.2f x | %s |\n", draw_ratio,
             verdict(draw_ratio <= 1.1));

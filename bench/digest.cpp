@@ -17,6 +17,7 @@
 // revision's library too: bench/digests.sh compares the two over the
 // fixtures, fuzz seeds, sample models and generated files.
 #include "bench/gen.h"
+#include "bench/prepare.h"
 #include "fuzz/fixed_files.h"
 #include "model/mox.h"
 
@@ -128,14 +129,7 @@ void limit_processors(unsigned n)
     try {
         std::unique_ptr<MoxModel> model = moxReadOBJ(path);
         hashes[0] = model_hash(*model);
-#ifdef ORBILUX_BASELINE_CREASE_ANGLE
-        // An earlier revision's library, prepared as its program did.
-        moxFitUnitCube(model.get());
-        moxFaceNormals(model.get());
-        moxVertexNormals(model.get(), ORBILUX_BASELINE_CREASE_ANGLE);
-#else
-        moxPrepareModel(model.get());
-#endif
+        bench_prepare(model.get());
         hashes[1] = model_hash(*model);
     } catch (const MoxFailure& failure) {
         status = failure.status;

@@ -11,6 +11,7 @@
 // such processor, whatever its own setting is called in this revision or
 // that one, and a library without threads is unaffected.
 #include "bench/timing.h"
+#include "bench/prepare.h"
 #include "model/mox.h"
 
 #include <cstdio>
@@ -27,9 +28,7 @@ double time_one(const char* path, bool prepare)
     const double start = now_ms();
     std::unique_ptr<MoxModel> model = moxReadOBJ(path);
     if (prepare) {
-        moxFitUnitCube(model.get());
-        moxFaceNormals(model.get());
-        moxVertexNormals(model.get(), 90.0f);
+        bench_prepare(model.get());
     }
     return now_ms() - start;
 }

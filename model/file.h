@@ -47,5 +47,11 @@ enum class MoxFileResult {
 // a device such as /dev/zero, or a pipe, would never end or never start.
 MoxFileResult moxReadFileBytes(const char* path, MoxFileBytes* bytes);
 
+// Puts the pages of [data, data + bytes), bytes held by moxReadFileBytes,
+// in place now, so that a scan over them takes no page faults; a no-op for
+// a copy, or where unsupported. Chunks read on several threads each put
+// their own pages in place.
+void moxPreparePages(const char* data, size_t bytes);
+
 // Holds a copy of text, padded as a file's bytes are (portable: in scan.cpp).
 void moxHoldText(std::string_view text, MoxFileBytes* bytes);

@@ -4,6 +4,7 @@
 #include "model/file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -74,6 +75,21 @@ MoxFileResult moxReadFileBytes(const char* path, MoxFileBytes* bytes)
         held = read_copy(fd, size, bytes);
     close(fd);
     return held ? MoxFileResult::ok : MoxFileResult::cannot_read;
+}
+
+// Linux 5.14 and later map a range's pages at once; older systems say
+// EINVAL and the pages come in as they are first read.
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#endif
+
+void moxPreparePages(const char* data, size_t bytes)
+{
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(data) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(data) + bytes;
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_READ);
 }
 
 void moxReleaseMapping(void* mapping, size_t size)

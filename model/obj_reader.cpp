@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 
 namespace {
@@ -50,69 +51,123 @@ bool gives_normal(FaceSyntax syntax)
     return syntax == FaceSyntax::vertex_normal || syntax == FaceSyntax::vertex_texcoord_normal;
 }
 
-// Scans a corner with the syntax's pattern ("%d", "%d/%d", "%d/%d/%d" or
-// "%d//%d") from *at; the number of values assigned. The slashes must follow
-// the integer before them directly; an integer after a slash may follow
-// white space, except inside a token (in_token), which holds none.
-template <bool in_token>
-int scan_corner(const char** at, FaceSyntax syntax, Corner* corner)
+// Scans a corner of syntax S ("%d", "%d/%d", "%d/%d/%d" or "%d//%d") from
+// *at: the number of values assigned; *at moves past what was read. The
+// slashes must follow the integer before them directly; an integer may
+// follow white space, except inside a token (in_token), which holds none.
+// Without keep, only where the values end is found (the counting pass).
+template <FaceSyntax S, bool in_token, bool keep>
+inline __attribute__((always_inline)) int scan_corner(const char** at, Corner* corner)
 {
-    const char* p = in_token ? *at : moxSkipSpace(*at);
+    auto skip = [](const char* p) { return in_token ? p : moxSkipSpace(p); };
+    auto integer = [](const char* p, int64_t* value) { return keep ? moxParseInt(p, value) : moxSkipInt(p); };
+    const char* p = skip(*at);
     int64_t x = 0;
-    const char* q = moxParseInt(p, &x);
-    if (q == p) {
-        *at = p;
+    const char* q = integer(p, &x);
+    *at = q;
+    if (q == p)
         return 0;
-    }
     corner->v = x;
-    p = q;
-    int assigned = 1;
-    const int wanted = syntax == FaceSyntax::vertex_texcoord_normal ? 2 : syntax == FaceSyntax::vertex ? 0 : 1;
-    int64_t* targets[2] = {syntax == FaceSyntax::vertex_normal ? &corner->n : &corner->t, &corner->n};
-    for (int i = 0; i < wanted; ++i) {
-        if (*p != '/')
-            break;
-        ++p;
-        if (syntax == FaceSyntax::vertex_normal) {
-            if (*p != '/')
-                break;
-            ++p;
+    if constexpr (S == FaceSyntax::vertex) {
+        return 1;
+    } else if constexpr (S == FaceSyntax::vertex_normal) {
+        if (q[0] != '/')
+            return 1;
+        if (q[1] != '/') {
+            *at = q + 1;
+            return 1;
         }
-        const char* r = in_token ? p : moxSkipSpace(p);
-        p = r;
-        q = moxParseInt(r, &x);
-        if (q == r)
-            break;
-        *targets[i] = x;
-        ++assigned;
-        p = q;
+        p = skip(q + 2);
+        *at = q = integer(p, &x);
+        if (q == p)
+            return 1;
+        corner->n = x;
+        return 2;
+    } else {
+        if (q[0] != '/')
+            return 1;
+        p = skip(q + 1);
+        *at = q = integer(p, &x);
+        if (q == p)
+            return 1;
+        corner->t = x;
+        if constexpr (S == FaceSyntax::vertex_texcoord) {
+            return 2;
+        } else {
+            if (q[0] != '/')
+                return 2;
+            p = skip(q + 1);
+            *at = q = integer(p, &x);
+            if (q == p)
+                return 2;
+            corner->n = x;
+            return 3;
+        }
     }
-    *at = p;
-    return assigned;
 }
 
 // Reads a face's first corner as a token (skipping white space and line
-// ends): chooses the face's syntax from it and takes its values. A
-// "%d/%d/%d" scan assigning two values is what "%d/%d" assigns, and one
-// value what "%d" assigns, so one scan serves every test.
+// ends), chooses the face's syntax from it and takes its values: a token
+// holding "//" gives "%d//%d"; otherwise a "%d/%d/%d" scan of it that
+// assigns three values gives that syntax, two "%d/%d" and fewer "%d", and
+// its values are what that pattern assigns.
+template <bool keep>
 FaceSyntax first_corner(const char** at, const char* end, Corner* corner)
 {
     const char* p = moxSkipSpace(*at);
-    const char* e = moxTokenEnd(p, end);
+    const char* q = p;
+    const int assigned = scan_corner<FaceSyntax::vertex_texcoord_normal, true, keep>(&q, corner);
+    // The usual token ends where the scan stopped, at a blank or line end;
+    // what the scan read holds no "//", since after a slash it takes digits
+    // or stops.
+    const char* e = (*q == ' ' || *q == '\n') && q[-1] != '/' ? q : moxTokenEnd(q, end);
     *at = e;
-    FaceSyntax syntax = FaceSyntax::vertex;
-    if (std::string_view(p, size_t(e - p)).find("//") != std::string_view::npos) {
-        syntax = FaceSyntax::vertex_normal;
-    } else {
-        Corner probe;
-        const char* q = p;
-        const int assigned = scan_corner<true>(&q, FaceSyntax::vertex_texcoord_normal, &probe);
-        syntax = assigned == 3   ? FaceSyntax::vertex_texcoord_normal
-                 : assigned == 2 ? FaceSyntax::vertex_texcoord
-                                 : FaceSyntax::vertex;
+    const bool double_slash = (q > p && q[-1] == '/' && q[0] == '/') ||
+                              std::string_view(q, size_t(e - q)).find("//") != std::string_view::npos;
+    if (double_slash) {
+        *corner = Corner{};
+        scan_corner<FaceSyntax::vertex_normal, true, keep>(&p, corner);
+        return FaceSyntax::vertex_normal;
     }
-    scan_corner<true>(&p, syntax, corner);
-    return syntax;
+    return assigned == 3   ? FaceSyntax::vertex_texcoord_normal
+           : assigned == 2 ? FaceSyntax::vertex_texcoord
+                           : FaceSyntax::vertex;
+}
+
+// Reads a face, both passes alike: its first corner, the second and the
+// third (a missing one keeps the values of the corner before it), then
+// corners while a scan assigns a value. on_corner(corner, after) is called
+// for each, with the position after it.
+template <bool keep, class OnCorner>
+const char* read_face(const char* p, const char* end, OnCorner on_corner)
+{
+    Corner corner;
+    const FaceSyntax syntax = first_corner<keep>(&p, end, &corner);
+    auto rest = [&](auto tag) {
+        constexpr FaceSyntax S = decltype(tag)::value;
+        on_corner(syntax, corner, p);
+        scan_corner<S, false, keep>(&p, &corner);
+        on_corner(syntax, corner, p);
+        scan_corner<S, false, keep>(&p, &corner);
+        on_corner(syntax, corner, p);
+        while (scan_corner<S, false, keep>(&p, &corner) > 0)
+            on_corner(syntax, corner, p);
+    };
+    switch (syntax) {
+    case FaceSyntax::vertex:
+        rest(std::integral_constant<FaceSyntax, FaceSyntax::vertex>());
+        break;
+    case FaceSyntax::vertex_texcoord:
+        rest(std::integral_constant<FaceSyntax, FaceSyntax::vertex_texcoord>());
+        break;
+    case FaceSyntax::vertex_texcoord_normal:
+        rest(std::integral_constant<FaceSyntax, FaceSyntax::vertex_texcoord_normal>());
+        break;
+    case FaceSyntax::vertex_normal:
+        rest(std::integral_constant<FaceSyntax, FaceSyntax::vertex_normal>());
+        break;
+    }
+    return p;
 }
 
 // --- Chunks --------------------------------------------------------------
@@ -182,15 +237,11 @@ uint32_t chunk_group(Chunk* chunk, const std::string& name)
 
 const char* count_face(const char* p, const char* end, uint32_t* group_count, Chunk* chunk)
 {
-    Corner corner;
-    const FaceSyntax syntax = first_corner(&p, end, &corner);
-    scan_corner<false>(&p, syntax, &corner);
-    scan_corner<false>(&p, syntax, &corner);
-    uint32_t triangles = 1;
-    while (scan_corner<false>(&p, syntax, &corner) > 0)
-        ++triangles;
-    chunk->triangles += triangles;
-    *group_count += triangles;
+    // The first two corners make no triangle, each further one makes one.
+    int64_t corners = 0;
+    p = read_face<false>(p, end, [&](FaceSyntax, const Corner&, const char*) { ++corners; });
+    chunk->triangles += uint64_t(corners - 2);
+    *group_count += uint32_t(corners - 2);
     return p;
 }
 
@@ -202,6 +253,7 @@ void moxFirstPass(const ObjText& text, Chunk* chunk)
     std::string name;
     chunk->groups.assign(1, ChunkGroup{});
     uint32_t group = 0;
+    moxPreparePages(chunk->begin, size_t(chunk->end - chunk->begin));
     const char* p = chunk->begin;
     for (;;) {
         p = moxSkipSpace(p);
@@ -324,25 +376,21 @@ void store_triangle(FillState* state, FaceSyntax syntax, const Corner& a, const 
     group.group->triangle_list[group.start + group.filled++] = state->next_triangle++;
 }
 
+// Stores a face's fan of triangles around its first corner: (c1, c2, c3),
+// (c1, c3, c4), ..., each corner's indices checked as it is read.
 const char* fill_face(FillState* state, const char* p)
 {
-    Corner corner;
-    const FaceSyntax syntax = first_corner(&p, state->text->end, &corner);
-    check_corner(state, syntax, &corner, p);
-    const Corner first = corner;
-    scan_corner<false>(&p, syntax, &corner);
-    check_corner(state, syntax, &corner, p);
-    const Corner second = corner;
-    scan_corner<false>(&p, syntax, &corner);
-    check_corner(state, syntax, &corner, p);
-    Corner last = corner;
-    store_triangle(state, syntax, first, second, last, p);
-    while (scan_corner<false>(&p, syntax, &corner) > 0) {
-        check_corner(state, syntax, &corner, p);
-        store_triangle(state, syntax, first, last, corner, p);
+    int read = 0;
+    Corner first, last;
+    return read_face<true>(p, state->text->end, [&](FaceSyntax syntax, const Corner& scanned, const char* after) {
+        Corner corner = scanned;
+        check_corner(state, syntax, &corner, after);
+        if (read >= 2)
+            store_triangle(state, syntax, first, last, corner, after);
+        if (read++ == 0)
+            first = corner;
         last = corner;
-    }
-    return p;
+    });
 }
 
 // Scans up to width floats into the next free slot; the slot moves on
@@ -539,7 +587,9 @@ void size_arrays(MoxModel* model)
 // Chunks [from, end) as one chunk: it fills their slots and their places in
 // the group lists, one entry for each group (its places follow on from chunk
 // to chunk), and starts with the group and material of the first of them.
-void join_chunks(std::vector<Chunk>* chunks, size_t from)
+// Like the only chunk of a file, it knows every group of the model: a g
+// statement the counting pass did not see may name one from before.
+void join_chunks(MoxModel* model, std::vector<Chunk>* chunks, size_t from)
 {
     Chunk& joined = (*chunks)[from];
     std::vector<ChunkGroup> groups(1, joined.groups[0]);
@@ -565,6 +615,13 @@ void join_chunks(std::vector<Chunk>* chunks, size_t from)
             }
         }
     }
+    for (MoxGroup* group = model->groups.get(); group; group = group->next.get())
+        if (!entry_of.count(group)) {
+            entry_of.emplace(group, uint32_t(groups.size()));
+            ChunkGroup entry{group->name, group};
+            entry.start = group->triangle_count;
+            groups.push_back(entry);
+        }
     joined.group_by_name.clear();
     for (uint32_t g = 0; g < groups.size(); ++g)
         joined.group_by_name.emplace(groups[g].group->name, g);
@@ -608,7 +665,7 @@ void fill_chunks(const ObjText& text, MoxModel* model, std::vector<Chunk>* chunk
             });
             break;
         } catch (const ChunksDisagree& disagree) {
-            join_chunks(chunks, disagree.chunk);
+            join_chunks(model, chunks, disagree.chunk);
             from = disagree.chunk;
         }
     }
@@ -630,6 +687,7 @@ void warn_of_unfitted(const ObjText& text, const std::vector<Chunk>& chunks)
             return;
         }
 }
+
 
 std::unique_ptr<MoxModel> read_obj(const char* path, const MoxFileBytes& bytes,
                                    const MoxLibraryOpener* open_library)

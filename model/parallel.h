@@ -22,6 +22,16 @@ struct MoxTunables {
 };
 extern MoxTunables moxTunables;
 
+// Keeps the tunables as they are when it is made and puts them back when it
+// goes: a test or benchmark sets what it needs in between.
+struct MoxTunablesGuard {
+    MoxTunables saved = moxTunables;
+    MoxTunablesGuard() = default;
+    MoxTunablesGuard(const MoxTunablesGuard&) = delete;
+    MoxTunablesGuard& operator=(const MoxTunablesGuard&) = delete;
+    ~MoxTunablesGuard() { moxTunables = saved; }
+};
+
 constexpr unsigned mox_max_threads = 32;
 
 // The number of threads a step may use now: at least 1; 1 while the

@@ -19,6 +19,34 @@ void moxHoldText(std::string_view text, MoxFileBytes* bytes)
     bytes->size = text.size();
 }
 
+const char* moxSkipSpaceFrom(const char* p)
+{
+    for (;;) {
+        switch (*p) {
+        case ' ':
+        case '\t':
+        case '\n':
+            ++p;
+            break;
+        case '\r':
+            if (p[1] != '\n')
+                return p;
+            p += 2;
+            break;
+        case '\\':
+            if (p[1] == '\n')
+                p += 2;
+            else if (p[1] == '\r' && p[2] == '\n')
+                p += 3;
+            else
+                return p;
+            break;
+        default:
+            return p;
+        }
+    }
+}
+
 const char* moxRestOfLine(const char* p, const char* end, std::string* line)
 {
     line->clear();

@@ -31,32 +31,14 @@ inline bool moxJoinsLines(const char* p)
 }
 
 // The first byte at or after p that is not white space.
+const char* moxSkipSpaceFrom(const char* p);
 inline const char* moxSkipSpace(const char* p)
 {
-    for (;;) {
-        switch (*p) {
-        case ' ':
-        case '\t':
-        case '\n':
-            ++p;
-            break;
-        case '\r':
-            if (p[1] != '\n')
-                return p;
-            p += 2;
-            break;
-        case '\\':
-            if (p[1] == '\n')
-                p += 2;
-            else if (p[1] == '\r' && p[2] == '\n')
-                p += 3;
-            else
-                return p;
-            break;
-        default:
-            return p;
-        }
-    }
+    // Blanks first: they are most of the white space between items.
+    while (*p == ' ')
+        ++p;
+    const unsigned char c = static_cast<unsigned char>(*p);
+    return c > ' ' && c != '\\' ? p : moxSkipSpaceFrom(p);
 }
 
 // The end of the token that starts at p: the next white space, or end.
@@ -151,6 +133,20 @@ inline const char* moxParseInt(const char* p, int64_t* value)
     }
     *value = negative ? -v : v;
     return s;
+}
+
+// Where the integer that moxParseInt would read at p ends, without its value.
+inline const char* moxSkipInt(const char* p)
+{
+    const char* s = p + (*p == '+' || *p == '-');
+    int n = moxLeadingDigits(s);
+    if (n == 0)
+        return p;
+    while (n == 8) {
+        s += 8;
+        n = moxLeadingDigits(s);
+    }
+    return s + n;
 }
 
 // An unsigned plain decimal of at most eight digits and no exponent, which
