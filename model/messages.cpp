@@ -48,9 +48,3 @@ void mox_print_messages(MoxMessageQueue* queue)
     }
     queue->lines.clear();
 }
-
-void mox_take_back_messages()
-{
-    if (queue_of_thread)
-        queue_of_thread->lines.clear();
-}

@@ -26,6 +26,3 @@ MoxMessageQueue* mox_queue_messages(MoxMessageQueue* queue);
 // Prints the queue's lines in order (or hands them on to this thread's
 // queue, inside a task) and empties it.
 void mox_print_messages(MoxMessageQueue* queue);
-// Drops what this thread's task has queued so far: its work is to be done
-// again, and says it again then.
-void mox_take_back_messages();

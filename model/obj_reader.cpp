@@ -16,12 +16,17 @@
 
 namespace {
 
-// The file being read: its bytes (after a byte-order mark) and its path.
+// The file being read: its bytes and its path.
 struct ObjText {
     const char* begin;  // where lines are counted from
     const char* end;
     const char* path;
     const MoxLibraryOpener* open_library;  // nullptr: libraries come from the file system
+    // Whether every face is counted corner by corner. Else a face line in
+    // its plainest form is counted by its runs of digits and slashes, and
+    // the file is read again, exactly, when the filling pass finds its
+    // counts do not hold.
+    bool exact;
 };
 
 uint32_t line_at(const ObjText& text, const char* p)
@@ -136,8 +141,9 @@ FaceSyntax first_corner(const char** at, const char* end, Corner* corner)
 
 // Reads a face, both passes alike: its first corner, the second and the
 // third (a missing one keeps the values of the corner before it), then
-// corners while a scan assigns a value. on_corner(corner, after) is called
-// for each, with the position after it.
+// corners while a scan assigns a value. on_corner(syntax, corner, after) is
+// called for each, with the syntax as a type (std::integral_constant) and
+// the position after the corner.
 template <bool keep, class OnCorner>
 const char* read_face(const char* p, const char* end, OnCorner on_corner)
 {
@@ -145,13 +151,13 @@ const char* read_face(const char* p, const char* end, OnCorner on_corner)
     const FaceSyntax syntax = first_corner<keep>(&p, end, &corner);
     auto rest = [&](auto tag) {
         constexpr FaceSyntax S = decltype(tag)::value;
-        on_corner(syntax, corner, p);
+        on_corner(tag, corner, p);
         scan_corner<S, false, keep>(&p, &corner);
-        on_corner(syntax, corner, p);
+        on_corner(tag, corner, p);
         scan_corner<S, false, keep>(&p, &corner);
-        on_corner(syntax, corner, p);
+        on_corner(tag, corner, p);
         while (scan_corner<S, false, keep>(&p, &corner) > 0)
-            on_corner(syntax, corner, p);
+            on_corner(tag, corner, p);
     };
     switch (syntax) {
     case FaceSyntax::vertex:
@@ -172,12 +178,12 @@ const char* read_face(const char* p, const char* end, OnCorner on_corner)
 
 // --- Chunks --------------------------------------------------------------
 
-// A chunk of many that cannot be filled as it was counted: a statement
-// hidden after a vertex's numbers was counted as part of that line. The
-// chunks from it to the end are filled again, as one.
-struct ChunksDisagree {
-    size_t chunk;
-};
+// The filling pass of a read that was not exact did not meet its counts: a
+// face line counted in its plainest form whose corners change shape, or a
+// statement hidden after a vertex's numbers (which the counting pass takes
+// as part of that line) in a chunk of many, or it met a fatal condition.
+// The file is read again, exactly, as one chunk: that read decides.
+struct CountsDisagree {};
 
 // A group as one chunk meets it. Entry 0 is the group current where the
 // chunk starts; the others follow in order of their first g statement.
@@ -235,11 +241,61 @@ uint32_t chunk_group(Chunk* chunk, const std::string& name)
 
 // --- Counting pass -------------------------------------------------------
 
-const char* count_face(const char* p, const char* end, uint32_t* group_count, Chunk* chunk)
+// The corners of a face line in its plainest form, counted eight bytes at
+// a time: after the keyword, nothing but digits, slashes, blanks and tabs to
+// the line end (LF or CR LF), and a next line that starts with a letter or
+// '#', which no corner reads on into. Its corners are then its runs of
+// digits and slashes, unless they change shape along the line (a malformed
+// file, which the filling pass finds out). nullptr for any other line.
+const char* count_plain_face(const char* p, int64_t* corners)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+    auto zero_bytes = [](uint64_t y) { return ~(((y & ~high) + ~high) | y) & high; };
+    auto bytes_equal = [&](uint64_t x, char c) { return zero_bytes(x ^ (ones * uint8_t(c))); };
+    auto bytes_at_least = [&](uint64_t x, char c) { return ((x | high) - ones * uint8_t(c)) & high; };
+    uint64_t runs = 0;
+    uint64_t blank_before = 0;  // high bit: the byte before this word is a blank
+    for (;; p += 8) {
+        uint64_t x;
+        std::memcpy(&x, p, sizeof x);
+        const uint64_t line_feed = bytes_equal(x, '\n');
+        uint64_t valid = high;
+        if (line_feed) {
+            const int at = __builtin_ctzll(line_feed) / 8;
+            valid = at ? high & (~0ull >> (64 - 8 * at)) : 0;
+            // A CR directly before the LF ends the line with it.
+            if (at && ((x >> (8 * at - 8)) & 0xFF) == '\r')
+                valid &= ~(uint64_t{0x80} << (8 * at - 8));
+        }
+        const uint64_t digit = bytes_at_least(x, '0') & ~bytes_at_least(x, '9' + 1) & ~(x & high);
+        const uint64_t blank = bytes_equal(x, ' ') | bytes_equal(x, '\t');
+        const uint64_t run_byte = digit | bytes_equal(x, '/');
+        if (((run_byte | blank) & valid) != valid)
+            return nullptr;
+        runs += uint64_t(__builtin_popcountll(run_byte & valid & ((blank << 8) | blank_before)));
+        if (line_feed) {
+            const char* next = p + __builtin_ctzll(line_feed) / 8 + 1;
+            const char c = *next;
+            if (runs == 0 || !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#'))
+                return nullptr;
+            *corners = int64_t(runs);
+            return next;
+        }
+        blank_before = (blank >> 56) << 7;
+    }
+}
+
+const char* count_face(const char* p, const char* end, bool exact, uint32_t* group_count, Chunk* chunk)
 {
     // The first two corners make no triangle, each further one makes one.
     int64_t corners = 0;
-    p = read_face<false>(p, end, [&](FaceSyntax, const Corner&, const char*) { ++corners; });
+    const char* after = exact ? nullptr : count_plain_face(p, &corners);
+    if (after) {
+        corners = std::max<int64_t>(corners, 3);
+        p = after;
+    } else {
+        p = read_face<false>(p, end, [&](auto, const Corner&, const char*) { ++corners; });
+    }
     chunk->triangles += uint64_t(corners - 2);
     *group_count += uint32_t(corners - 2);
     return p;
@@ -275,7 +331,7 @@ void moxFirstPass(const ObjText& text, Chunk* chunk)
             p = moxSkipLine(word_end, text.end);
             break;
         case 'f':
-            p = count_face(word_end, text.end, &chunk->groups[group].count, chunk);
+            p = count_face(word_end, text.end, text.exact, &chunk->groups[group].count, chunk);
             break;
         case 'g':
             p = moxRestOfLine(word_end, text.end, &name);
@@ -305,7 +361,6 @@ struct FillState {
     const ObjText* text = nullptr;
     MoxModel* model = nullptr;
     Chunk* chunk = nullptr;
-    bool last_chunk = false;
     uint32_t group = 0;  // entry of chunk->groups
     uint32_t material = 0;
     // Next free slot, and one past the chunk's last, of each array.
@@ -319,36 +374,38 @@ struct FillState {
     std::string name;
 };
 
-// The filling pass met something the counting pass did not count. Read as
-// the last chunk, or the only one, this is the file's fault; a chunk of many
-// hands its range on to be filled again with the chunks after it.
+// The filling pass met something the counting pass did not count. Read
+// exactly, this is the file's fault.
 [[noreturn]] void unexpected_statement(FillState* state, const char* at)
 {
-    if (!state->last_chunk) {
-        mox_take_back_messages();
-        throw ChunksDisagree{};
-    }
+    if (!state->text->exact)
+        throw CountsDisagree{};
     moxMessage(stderr, "moxFillPass(): unexpected statement in \"%s\" line %u.\n", state->text->path,
                line_at(*state->text, at));
     throw MoxFailure{1};
 }
 
+[[noreturn]] void index_out_of_range(FillState* state, const char* kind, const char* at)
+{
+    moxMessage(stderr, "moxFillPass(): %s index out of range in \"%s\" line %u.\n", kind, state->text->path,
+               line_at(*state->text, at));
+    throw MoxFailure{1};
+}
+
 // Makes a relative (negative) index absolute and checks it addresses an element.
-void check_index(FillState* state, int64_t* index, uint32_t read_so_far, uint32_t count, const char* kind,
-                 const char* at)
+inline __attribute__((always_inline)) void check_index(FillState* state, int64_t* index, uint32_t read_so_far,
+                                                      uint32_t count, const char* kind, const char* at)
 {
     int64_t i = *index;
     if (i < 0)
         i += int64_t(read_so_far) + 1;
-    if (i < 1 || i > int64_t(count)) {
-        moxMessage(stderr, "moxFillPass(): %s index out of range in \"%s\" line %u.\n", kind, state->text->path,
-                   line_at(*state->text, at));
-        throw MoxFailure{1};
-    }
+    if (i < 1 || i > int64_t(count))
+        index_out_of_range(state, kind, at);
     *index = i;
 }
 
-void check_corner(FillState* state, FaceSyntax syntax, Corner* corner, const char* at)
+inline __attribute__((always_inline)) void check_corner(FillState* state, FaceSyntax syntax, Corner* corner,
+                                                       const char* at)
 {
     const MoxModel* model = state->model;
     check_index(state, &corner->v, state->next_vertex - 1, model->vertex_count, "vertex", at);
@@ -358,8 +415,8 @@ void check_corner(FillState* state, FaceSyntax syntax, Corner* corner, const cha
         check_index(state, &corner->n, state->next_normal - 1, model->normal_count, "normal", at);
 }
 
-void store_triangle(FillState* state, FaceSyntax syntax, const Corner& a, const Corner& b, const Corner& c,
-                    const char* at)
+inline __attribute__((always_inline)) void store_triangle(FillState* state, FaceSyntax syntax, const Corner& a,
+                                                         const Corner& b, const Corner& c, const char* at)
 {
     ChunkGroup& group = state->chunk->groups[state->group];
     if (state->next_triangle >= state->end_triangle || group.filled >= group.count)
@@ -382,7 +439,8 @@ const char* fill_face(FillState* state, const char* p)
 {
     int read = 0;
     Corner first, last;
-    return read_face<true>(p, state->text->end, [&](FaceSyntax syntax, const Corner& scanned, const char* after) {
+    return read_face<true>(p, state->text->end, [&](auto tag, const Corner& scanned, const char* after) {
+        constexpr FaceSyntax syntax = decltype(tag)::value;
         Corner corner = scanned;
         check_corner(state, syntax, &corner, after);
         if (read >= 2)
@@ -465,7 +523,6 @@ void moxFillPass(const ObjText& text, MoxModel* model, Chunk* chunk, bool last_c
     state.text = &text;
     state.model = model;
     state.chunk = chunk;
-    state.last_chunk = last_chunk;
     state.material_by_name = material_by_name;
     state.material = chunk->material;
     state.next_vertex = chunk->first_vertex;
@@ -576,58 +633,19 @@ void merge_counts(MoxModel* model, std::vector<Chunk>* chunks)
 // Gives the model's arrays their counted sizes, every value zero.
 void size_arrays(MoxModel* model)
 {
-    mox_assign_large(model->vertices, (size_t(model->vertex_count) + 1) * 3, 0.0f);
-    mox_assign_large(model->triangles, model->triangle_count, MoxTriangle{});
-    if (model->normal_count > 0)
-        mox_assign_large(model->normals, (size_t(model->normal_count) + 1) * 3, 0.0f);
-    if (model->texcoord_count > 0)
-        mox_assign_large(model->texcoords, (size_t(model->texcoord_count) + 1) * 2, 0.0f);
-}
-
-// Chunks [from, end) as one chunk: it fills their slots and their places in
-// the group lists, one entry for each group (its places follow on from chunk
-// to chunk), and starts with the group and material of the first of them.
-// Like the only chunk of a file, it knows every group of the model: a g
-// statement the counting pass did not see may name one from before.
-void join_chunks(MoxModel* model, std::vector<Chunk>* chunks, size_t from)
-{
-    Chunk& joined = (*chunks)[from];
-    std::vector<ChunkGroup> groups(1, joined.groups[0]);
-    groups[0].count = 0;
-    std::unordered_map<const MoxGroup*, uint32_t> entry_of{{groups[0].group, 0}};
-    for (size_t c = from; c < chunks->size(); ++c) {
-        const Chunk& chunk = (*chunks)[c];
-        if (c > from) {
-            joined.vertices += chunk.vertices;
-            joined.normals += chunk.normals;
-            joined.texcoords += chunk.texcoords;
-            joined.triangles += chunk.triangles;
-        }
-        for (const ChunkGroup& group : chunk.groups) {
-            auto found = entry_of.find(group.group);
-            if (found == entry_of.end()) {
-                entry_of.emplace(group.group, uint32_t(groups.size()));
-                groups.push_back(group);
-            } else {
-                ChunkGroup& entry = groups[found->second];
-                entry.start = std::min(entry.start, group.start);
-                entry.count += group.count;
-            }
-        }
-    }
-    for (MoxGroup* group = model->groups.get(); group; group = group->next.get())
-        if (!entry_of.count(group)) {
-            entry_of.emplace(group, uint32_t(groups.size()));
-            ChunkGroup entry{group->name, group};
-            entry.start = group->triangle_count;
-            groups.push_back(entry);
-        }
-    joined.group_by_name.clear();
-    for (uint32_t g = 0; g < groups.size(); ++g)
-        joined.group_by_name.emplace(groups[g].group->name, g);
-    joined.groups = std::move(groups);
-    joined.end = chunks->back().end;
-    chunks->resize(from + 1);
+    // A large model's arrays are made side by side, each on a thread of its
+    // own; a small model's in the calling thread.
+    const bool large = size_t(model->triangle_count) * sizeof(MoxTriangle) >= mox_large_array_bytes;
+    mox_parallel_for(large ? 4 : 1, [model, large](size_t task) {
+        if (!large || task == 0)
+            mox_assign_large(model->triangles, model->triangle_count, MoxTriangle{});
+        if (!large || task == 1)
+            mox_assign_large(model->vertices, (size_t(model->vertex_count) + 1) * 3, 0.0f);
+        if ((!large || task == 2) && model->normal_count > 0)
+            mox_assign_large(model->normals, (size_t(model->normal_count) + 1) * 3, 0.0f);
+        if ((!large || task == 3) && model->texcoord_count > 0)
+            mox_assign_large(model->texcoords, (size_t(model->texcoord_count) + 1) * 2, 0.0f);
+    });
 }
 
 // The index usemtl gives name without printing: 0 for a name the library lacks.
@@ -637,8 +655,7 @@ uint32_t material_of(const std::unordered_map<std::string, uint32_t>& by_name, c
     return found != by_name.end() ? found->second : 0;
 }
 
-// Fills every chunk; a chunk of many whose filling disagrees with its
-// counts is filled again with all the chunks after it, as one.
+// Fills every chunk.
 void fill_chunks(const ObjText& text, MoxModel* model, std::vector<Chunk>* chunks)
 {
     std::unordered_map<std::string, uint32_t> material_by_name;
@@ -650,25 +667,9 @@ void fill_chunks(const ObjText& text, MoxModel* model, std::vector<Chunk>* chunk
         if (chunk.counted_end.has_material)
             material = material_of(material_by_name, chunk.counted_end.material);
     }
-    size_t from = 0;
-    for (;;) {
-        const size_t count = chunks->size() - from;
-        try {
-            mox_parallel_for(count, [&](size_t i) {
-                try {
-                    moxFillPass(text, model, &(*chunks)[from + i], from + i + 1 == chunks->size(),
-                                &material_by_name);
-                } catch (ChunksDisagree& disagree) {
-                    disagree.chunk = from + i;
-                    throw;
-                }
-            });
-            break;
-        } catch (const ChunksDisagree& disagree) {
-            join_chunks(model, chunks, disagree.chunk);
-            from = disagree.chunk;
-        }
-    }
+    mox_parallel_for(chunks->size(), [&](size_t c) {
+        moxFillPass(text, model, &(*chunks)[c], c + 1 == chunks->size(), &material_by_name);
+    });
     for (const Chunk& chunk : *chunks)
         for (const ChunkGroup& group : chunk.groups)
             if (group.material_set)
@@ -689,25 +690,62 @@ void warn_of_unfitted(const ObjText& text, const std::vector<Chunk>& chunks)
 }
 
 
+// Reads the text in chunks (one when exact), both passes over every chunk.
+std::unique_ptr<MoxModel> read_chunks(const ObjText& text)
+{
+    const char* first = moxSkipByteOrderMark(text.begin, text.end);
+    const std::vector<const char*> starts =
+        text.exact ? std::vector<const char*>(1, first) : moxChunkStarts(first, text.end);
+    std::vector<Chunk> chunks(starts.size());
+    for (size_t c = 0; c < starts.size(); ++c) {
+        chunks[c].begin = starts[c];
+        chunks[c].end = c + 1 < starts.size() ? starts[c + 1] : text.end;
+    }
+    auto model = std::make_unique<MoxModel>();
+    model->path = text.path;
+    mox_parallel_for(chunks.size(), [&](size_t c) { moxFirstPass(text, &chunks[c]); });
+    merge_counts(model.get(), &chunks);
+    size_arrays(model.get());
+    // A read that is not exact holds the filling pass's messages until it
+    // is known to stand.
+    MoxMessageQueue held;
+    MoxMessageQueue* before = text.exact ? nullptr : mox_queue_messages(&held);
+    try {
+        fill_chunks(text, model.get(), &chunks);
+    } catch (const MoxFailure&) {
+        if (text.exact)
+            throw;
+        mox_queue_messages(before);
+        return nullptr;
+    } catch (const CountsDisagree&) {
+        mox_queue_messages(before);
+        return nullptr;
+    } catch (...) {
+        // Out of memory: what was said before it is said.
+        if (!text.exact) {
+            mox_queue_messages(before);
+            mox_print_messages(&held);
+        }
+        throw;
+    }
+    if (!text.exact) {
+        mox_queue_messages(before);
+        mox_print_messages(&held);
+    }
+    warn_of_unfitted(text, chunks);
+    return model;
+}
+
 std::unique_ptr<MoxModel> read_obj(const char* path, const MoxFileBytes& bytes,
                                    const MoxLibraryOpener* open_library)
 {
-    ObjText text{bytes.data, bytes.data + bytes.size, path, open_library};
     try {
-        const std::vector<const char*> starts =
-            moxChunkStarts(moxSkipByteOrderMark(text.begin, text.end), text.end);
-        std::vector<Chunk> chunks(starts.size());
-        for (size_t c = 0; c < starts.size(); ++c) {
-            chunks[c].begin = starts[c];
-            chunks[c].end = c + 1 < starts.size() ? starts[c + 1] : text.end;
+        ObjText text{bytes.data, bytes.data + bytes.size, path, open_library, false};
+        std::unique_ptr<MoxModel> model = read_chunks(text);
+        if (!model) {
+            text.exact = true;
+            model = read_chunks(text);
         }
-        auto model = std::make_unique<MoxModel>();
-        model->path = path;
-        mox_parallel_for(chunks.size(), [&](size_t c) { moxFirstPass(text, &chunks[c]); });
-        merge_counts(model.get(), &chunks);
-        size_arrays(model.get());
-        fill_chunks(text, model.get(), &chunks);
-        warn_of_unfitted(text, chunks);
         return model;
     } catch (const std::bad_alloc&) {
         moxMessage(stderr, "moxReadOBJ() failed: out of memory reading \"%s\".\n", path);

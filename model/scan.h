@@ -32,10 +32,10 @@ inline bool moxJoinsLines(const char* p)
 
 // The first byte at or after p that is not white space.
 const char* moxSkipSpaceFrom(const char* p);
-inline const char* moxSkipSpace(const char* p)
+inline __attribute__((always_inline)) const char* moxSkipSpace(const char* p)
 {
-    // Blanks first: they are most of the white space between items.
-    while (*p == ' ')
+    // Blanks, tabs and line feeds first: they are most of the white space.
+    while (*p == ' ' || *p == '\n' || *p == '\t')
         ++p;
     const unsigned char c = static_cast<unsigned char>(*p);
     return c > ' ' && c != '\\' ? p : moxSkipSpaceFrom(p);
@@ -111,7 +111,7 @@ inline uint32_t moxShortDigitsValue(const char* p, int n)
 // A decimal integer with an optional sign at p, as scanf's "%d" reads one,
 // saturating far beyond 32 bits so that a huge index stays huge: the
 // position after it, or p when none starts there.
-inline const char* moxParseInt(const char* p, int64_t* value)
+inline __attribute__((always_inline)) const char* moxParseInt(const char* p, int64_t* value)
 {
     const char* s = p;
     const bool negative = *s == '-';
@@ -136,7 +136,7 @@ inline const char* moxParseInt(const char* p, int64_t* value)
 }
 
 // Where the integer that moxParseInt would read at p ends, without its value.
-inline const char* moxSkipInt(const char* p)
+inline __attribute__((always_inline)) const char* moxSkipInt(const char* p)
 {
     const char* s = p + (*p == '+' || *p == '-');
     int n = moxLeadingDigits(s);

@@ -115,3 +115,20 @@ TEST(Moxinfo, FailuresEndWithTheLibrarysLineAndStatus)
         EXPECT_EQ(run.err, c.err);
     }
 }
+
+// The fit as the manual states it: the box's centre to the origin, every
+// axis scaled by 2 over the largest |max| + |min|, which is the width only
+// for a box across 0.
+TEST(Moxinfo, BoundsFollowTheFittingRule)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"across_zero.obj", "bounds: -1 -1 -1 1 1 1\n"},
+        {"off_centre.obj", "bounds: -0.047619 -0.047619 -0.047619 0.047619 0.047619 0.047619\n"},
+    };
+    for (const auto& [file, bounds] : cases) {
+        SCOPED_TRACE(file);
+        ToolRun run = moxinfo(fixture(file));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.out.find(bounds), std::string::npos) << run.out;
+    }
+}
