@@ -46,12 +46,12 @@ struct Corner {
     int64_t n = 0;
 };
 
-bool gives_texcoord(FaceSyntax syntax)
+constexpr bool gives_texcoord(FaceSyntax syntax)
 {
     return syntax == FaceSyntax::vertex_texcoord || syntax == FaceSyntax::vertex_texcoord_normal;
 }
 
-bool gives_normal(FaceSyntax syntax)
+constexpr bool gives_normal(FaceSyntax syntax)
 {
     return syntax == FaceSyntax::vertex_normal || syntax == FaceSyntax::vertex_texcoord_normal;
 }
@@ -141,23 +141,24 @@ FaceSyntax first_corner(const char** at, const char* end, Corner* corner)
 
 // Reads a face, both passes alike: its first corner, the second and the
 // third (a missing one keeps the values of the corner before it), then
-// corners while a scan assigns a value. on_corner(syntax, corner, after) is
-// called for each, with the syntax as a type (std::integral_constant) and
-// the position after the corner.
+// corners while a scan assigns a value. on_corner(syntax, k, corner, after)
+// is called for each, with the syntax and the corner's place k (0, 1, 2, and
+// 3 for every later one) as types (std::integral_constant), and the
+// position after the corner.
 template <bool keep, class OnCorner>
-const char* read_face(const char* p, const char* end, OnCorner on_corner)
+inline __attribute__((always_inline)) const char* read_face(const char* p, const char* end, OnCorner on_corner)
 {
     Corner corner;
     const FaceSyntax syntax = first_corner<keep>(&p, end, &corner);
-    auto rest = [&](auto tag) {
+    auto rest = [&](auto tag) __attribute__((always_inline)) {
         constexpr FaceSyntax S = decltype(tag)::value;
-        on_corner(tag, corner, p);
+        on_corner(tag, std::integral_constant<int, 0>(), corner, p);
         scan_corner<S, false, keep>(&p, &corner);
-        on_corner(tag, corner, p);
+        on_corner(tag, std::integral_constant<int, 1>(), corner, p);
         scan_corner<S, false, keep>(&p, &corner);
-        on_corner(tag, corner, p);
+        on_corner(tag, std::integral_constant<int, 2>(), corner, p);
         while (scan_corner<S, false, keep>(&p, &corner) > 0)
-            on_corner(tag, corner, p);
+            on_corner(tag, std::integral_constant<int, 3>(), corner, p);
     };
     switch (syntax) {
     case FaceSyntax::vertex:
@@ -241,47 +242,44 @@ uint32_t chunk_group(Chunk* chunk, const std::string& name)
 
 // --- Counting pass -------------------------------------------------------
 
-// The corners of a face line in its plainest form, counted eight bytes at
-// a time: after the keyword, nothing but digits, slashes, blanks and tabs to
+// The corners of a face line in its plainest form, counted sixteen bytes
+// at a time: after the keyword, nothing but digits, slashes and blanks to
 // the line end (LF or CR LF), and a next line that starts with a letter or
 // '#', which no corner reads on into. Its corners are then its runs of
 // digits and slashes, unless they change shape along the line (a malformed
 // file, which the filling pass finds out). nullptr for any other line.
 const char* count_plain_face(const char* p, int64_t* corners)
 {
-    constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
-    auto zero_bytes = [](uint64_t y) { return ~(((y & ~high) + ~high) | y) & high; };
-    auto bytes_equal = [&](uint64_t x, char c) { return zero_bytes(x ^ (ones * uint8_t(c))); };
-    auto bytes_at_least = [&](uint64_t x, char c) { return ((x | high) - ones * uint8_t(c)) & high; };
-    uint64_t runs = 0;
-    uint64_t blank_before = 0;  // high bit: the byte before this word is a blank
-    for (;; p += 8) {
-        uint64_t x;
-        std::memcpy(&x, p, sizeof x);
-        const uint64_t line_feed = bytes_equal(x, '\n');
-        uint64_t valid = high;
+    int64_t runs = 0;
+    unsigned blank_before = 0;  // bit 0: the byte before these sixteen is a blank
+    for (;; p += 16) {
+        const MoxBytes16 x = moxLoad16(p);
+        const unsigned line_feed = moxBits16(x == '\n');
+        const unsigned blank = moxBits16(x == ' ');
+        const unsigned run_byte = moxBits16((x >= '/') & (x <= '9'));  // '/' comes right before '0'
+        unsigned valid = 0xFFFF;
         if (line_feed) {
-            const int at = __builtin_ctzll(line_feed) / 8;
-            valid = at ? high & (~0ull >> (64 - 8 * at)) : 0;
-            // A CR directly before the LF ends the line with it.
-            if (at && ((x >> (8 * at - 8)) & 0xFF) == '\r')
-                valid &= ~(uint64_t{0x80} << (8 * at - 8));
+            const int at = __builtin_ctz(line_feed);
+            valid = (1u << at) - 1;
+            if (at && p[at - 1] == '\r')
+                valid >>= 1;  // a CR directly before the LF ends the line with it
         }
-        const uint64_t digit = bytes_at_least(x, '0') & ~bytes_at_least(x, '9' + 1) & ~(x & high);
-        const uint64_t blank = bytes_equal(x, ' ') | bytes_equal(x, '\t');
-        const uint64_t run_byte = digit | bytes_equal(x, '/');
         if (((run_byte | blank) & valid) != valid)
             return nullptr;
-        runs += uint64_t(__builtin_popcountll(run_byte & valid & ((blank << 8) | blank_before)));
+        // Bytes that start a run, counted by halving and adding.
+        unsigned starts = run_byte & valid & ((blank << 1) | blank_before);
+        starts = starts - ((starts >> 1) & 0x5555);
+        starts = (starts & 0x3333) + ((starts >> 2) & 0x3333);
+        starts = (starts + (starts >> 4)) & 0x0F0F;
+        runs += (starts + (starts >> 8)) & 0x1F;
         if (line_feed) {
-            const char* next = p + __builtin_ctzll(line_feed) / 8 + 1;
-            const char c = *next;
+            const char c = p[__builtin_ctz(line_feed) + 1];
             if (runs == 0 || !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#'))
                 return nullptr;
-            *corners = int64_t(runs);
-            return next;
+            *corners = runs;
+            return p + __builtin_ctz(line_feed) + 1;
         }
-        blank_before = (blank >> 56) << 7;
+        blank_before = blank >> 15;
     }
 }
 
@@ -294,7 +292,7 @@ const char* count_face(const char* p, const char* end, bool exact, uint32_t* gro
         corners = std::max<int64_t>(corners, 3);
         p = after;
     } else {
-        p = read_face<false>(p, end, [&](auto, const Corner&, const char*) { ++corners; });
+        p = read_face<false>(p, end, [&](auto, auto, const Corner&, const char*) { ++corners; });
     }
     chunk->triangles += uint64_t(corners - 2);
     *group_count += uint32_t(corners - 2);
@@ -392,63 +390,194 @@ struct FillState {
     throw MoxFailure{1};
 }
 
+// What filling one face needs, held apart from the fill state so that its
+// stores of indices cannot be taken to change it: the bounds its indices are
+// checked against and where its triangles go.
+struct FaceRoom {
+    int64_t vertices_read, texcoords_read, normals_read;  // what relative indices count back from
+    int64_t vertex_count, texcoord_count, normal_count;
+    MoxTriangle* triangles;  // the next free triangle, and how many the chunk has left
+    uint32_t triangles_left;
+    uint32_t* list;          // the next place in the group's list, and how many the group has left
+    uint32_t list_left;
+    uint32_t next_index;     // the next triangle's index
+};
+
 // Makes a relative (negative) index absolute and checks it addresses an element.
-inline __attribute__((always_inline)) void check_index(FillState* state, int64_t* index, uint32_t read_so_far,
-                                                      uint32_t count, const char* kind, const char* at)
+inline __attribute__((always_inline)) void check_index(FillState* state, int64_t* index, int64_t read_so_far,
+                                                      int64_t count, const char* kind, const char* at)
 {
     int64_t i = *index;
     if (i < 0)
-        i += int64_t(read_so_far) + 1;
-    if (i < 1 || i > int64_t(count))
+        i += read_so_far + 1;
+    if (i < 1 || i > count)
         index_out_of_range(state, kind, at);
     *index = i;
 }
 
-inline __attribute__((always_inline)) void check_corner(FillState* state, FaceSyntax syntax, Corner* corner,
+template <FaceSyntax S>
+inline __attribute__((always_inline)) void check_corner(FillState* state, const FaceRoom& room, Corner* corner,
                                                        const char* at)
 {
-    const MoxModel* model = state->model;
-    check_index(state, &corner->v, state->next_vertex - 1, model->vertex_count, "vertex", at);
-    if (gives_texcoord(syntax))
-        check_index(state, &corner->t, state->next_texcoord - 1, model->texcoord_count, "texture coordinate", at);
-    if (gives_normal(syntax))
-        check_index(state, &corner->n, state->next_normal - 1, model->normal_count, "normal", at);
+    check_index(state, &corner->v, room.vertices_read, room.vertex_count, "vertex", at);
+    if constexpr (gives_texcoord(S))
+        check_index(state, &corner->t, room.texcoords_read, room.texcoord_count, "texture coordinate", at);
+    if constexpr (gives_normal(S))
+        check_index(state, &corner->n, room.normals_read, room.normal_count, "normal", at);
 }
 
-inline __attribute__((always_inline)) void store_triangle(FillState* state, FaceSyntax syntax, const Corner& a,
+template <FaceSyntax S>
+inline __attribute__((always_inline)) void store_triangle(FillState* state, FaceRoom* room, const Corner& a,
                                                          const Corner& b, const Corner& c, const char* at)
 {
-    ChunkGroup& group = state->chunk->groups[state->group];
-    if (state->next_triangle >= state->end_triangle || group.filled >= group.count)
+    if (room->triangles_left == 0 || room->list_left == 0)
         unexpected_statement(state, at);
-    MoxTriangle& triangle = state->model->triangles[state->next_triangle];
+    MoxTriangle triangle{};
     const Corner* corners[3] = {&a, &b, &c};
     for (int k = 0; k < 3; ++k) {
         triangle.vertex_index[k] = uint32_t(corners[k]->v);
-        if (gives_texcoord(syntax))
+        if constexpr (gives_texcoord(S))
             triangle.texcoord_index[k] = uint32_t(corners[k]->t);
-        if (gives_normal(syntax))
+        if constexpr (gives_normal(S))
             triangle.normal_index[k] = uint32_t(corners[k]->n);
     }
-    group.group->triangle_list[group.start + group.filled++] = state->next_triangle++;
+    *room->triangles++ = triangle;
+    --room->triangles_left;
+    *room->list++ = room->next_index++;
+    --room->list_left;
+}
+
+// A face line in its plainest form, filled at once: after the keyword,
+// corners that all have the first one's shape (v, v/t, v/t/n or v//n) of
+// unsigned indices of up to seven digits, between blanks, to the line end
+// (LF or CR LF), and a next line that starts with a letter or '#'. Such a
+// line reads corner by corner to exactly these corners. Up to 32 corners
+// whose indices all address elements and whose triangles have room are
+// stored, and the position after the line is given; for any other line
+// nothing is stored and nullptr is given: the corner-by-corner reading takes
+// it, and says what is wrong where.
+constexpr int plain_face_corners = 32;
+
+const char* fill_plain_face(FaceRoom* room, const char* p)
+{
+    auto line_end = [](const char* q) { return *q == '\n' || (*q == '\r' && q[1] == '\n'); };
+    uint32_t value[plain_face_corners][3];
+    int corners = 0, per_corner = 0;
+    bool double_slash = false;
+    for (;;) {
+        if (line_end(p))
+            break;
+        if (*p != ' ')
+            return nullptr;
+        while (*p == ' ')
+            ++p;
+        if (line_end(p))
+            break;
+        if (corners == plain_face_corners)
+            return nullptr;
+        int n = 0;
+        for (;;) {
+            const int digits = moxLeadingDigits(p);
+            if (digits == 0 || digits == 8)
+                return nullptr;
+            value[corners][n++] = moxShortDigitsValue(p, digits);
+            p += digits;
+            if (*p != '/' || n == 3)
+                break;
+            // "v//n": the second value is the normal.
+            const bool skips = p[1] == '/';
+            if (n == 1 && corners == 0)
+                double_slash = skips;
+            if (skips != (double_slash && n == 1))
+                return nullptr;
+            p += skips ? 2 : 1;
+        }
+        if (corners == 0)
+            per_corner = n;
+        else if (n != per_corner)
+            return nullptr;
+        ++corners;
+    }
+    const char* next = p + (*p == '\r' ? 2 : 1);
+    const char c = *next;
+    if (corners < 3 || !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#'))
+        return nullptr;
+    // Values in the order of a corner: vertex, texture coordinate, normal.
+    const int normal_at = double_slash ? 1 : 2;
+    const int64_t counts[3] = {room->vertex_count, double_slash ? room->normal_count : room->texcoord_count,
+                               room->normal_count};
+    for (int i = 0; i < corners; ++i)
+        for (int k = 0; k < per_corner; ++k)
+            if (value[i][k] < 1 || value[i][k] > counts[k])
+                return nullptr;
+    const uint32_t triangles = uint32_t(corners - 2);
+    if (room->triangles_left < triangles || room->list_left < triangles)
+        return nullptr;
+    for (uint32_t j = 0; j < triangles; ++j) {
+        const int at[3] = {0, int(j) + 1, int(j) + 2};  // the fan around the first corner
+        MoxTriangle triangle{};
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t* v = value[at[k]];
+            triangle.vertex_index[k] = v[0];
+            if (per_corner >= 2 && !double_slash)
+                triangle.texcoord_index[k] = v[1];
+            if (per_corner > normal_at || (double_slash && per_corner == 2))
+                triangle.normal_index[k] = v[normal_at];
+        }
+        room->triangles[j] = triangle;
+        room->list[j] = room->next_index + j;
+    }
+    room->triangles += triangles;
+    room->triangles_left -= triangles;
+    room->list += triangles;
+    room->list_left -= triangles;
+    room->next_index += triangles;
+    return next;
 }
 
 // Stores a face's fan of triangles around its first corner: (c1, c2, c3),
 // (c1, c3, c4), ..., each corner's indices checked as it is read.
 const char* fill_face(FillState* state, const char* p)
 {
-    int read = 0;
+    const MoxModel* model = state->model;
+    ChunkGroup& group = state->chunk->groups[state->group];
+    FaceRoom room{state->next_vertex - 1,
+                  state->next_texcoord - 1,
+                  state->next_normal - 1,
+                  model->vertex_count,
+                  model->texcoord_count,
+                  model->normal_count,
+                  state->model->triangles.data() + state->next_triangle,
+                  state->end_triangle - state->next_triangle,
+                  group.group->triangle_list.data() + group.start + group.filled,
+                  group.count - group.filled,
+                  state->next_triangle};
     Corner first, last;
-    return read_face<true>(p, state->text->end, [&](auto tag, const Corner& scanned, const char* after) {
-        constexpr FaceSyntax syntax = decltype(tag)::value;
-        Corner corner = scanned;
-        check_corner(state, syntax, &corner, after);
-        if (read >= 2)
-            store_triangle(state, syntax, first, last, corner, after);
-        if (read++ == 0)
-            first = corner;
-        last = corner;
-    });
+    if (const char* after = fill_plain_face(&room, p)) {
+        p = after;
+    } else {
+        // A line the counting pass counted in its plainest form must give
+        // as many triangles as it was counted for, or the counts do not hold.
+        int64_t runs = 0;
+        const bool estimated = !state->text->exact && count_plain_face(p, &runs);
+        const uint32_t before = room.next_index;
+        p = read_face<true>(p, state->text->end, [&](auto tag, auto place, const Corner& scanned, const char* after)
+                                                     __attribute__((always_inline)) {
+            constexpr FaceSyntax syntax = decltype(tag)::value;
+            Corner corner = scanned;
+            check_corner<syntax>(state, room, &corner, after);
+            if constexpr (decltype(place)::value >= 2)
+                store_triangle<syntax>(state, &room, first, last, corner, after);
+            if constexpr (decltype(place)::value == 0)
+                first = corner;
+            last = corner;
+        });
+        if (estimated && room.next_index - before != uint32_t(std::max<int64_t>(runs, 3) - 2))
+            unexpected_statement(state, p);
+    }
+    group.filled += room.next_index - state->next_triangle;
+    state->next_triangle = room.next_index;
+    return p;
 }
 
 // Scans up to width floats into the next free slot; the slot moves on

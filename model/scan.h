@@ -30,28 +30,73 @@ inline bool moxJoinsLines(const char* p)
     return p[1] == '\n' || (p[1] == '\r' && p[2] == '\n');
 }
 
+// What a byte is to the scans: ordinary, white space on its own (blank,
+// tab, LF), or a byte whose meaning the next ones decide (CR, backslash, NUL).
+enum MoxByteKind : unsigned char { mox_ordinary, mox_space, mox_depends };
+
+struct MoxByteKinds {
+    MoxByteKind of[256];
+    constexpr MoxByteKinds() : of()
+    {
+        of[static_cast<unsigned char>(' ')] = of[static_cast<unsigned char>('\t')] =
+            of[static_cast<unsigned char>('\n')] = mox_space;
+        of[static_cast<unsigned char>('\r')] = of[static_cast<unsigned char>('\\')] = of[0] = mox_depends;
+    }
+};
+inline constexpr MoxByteKinds mox_byte_kinds{};
+
+inline MoxByteKind moxKindOf(char c)
+{
+    return mox_byte_kinds.of[static_cast<unsigned char>(c)];
+}
+
 // The first byte at or after p that is not white space.
 const char* moxSkipSpaceFrom(const char* p);
 inline __attribute__((always_inline)) const char* moxSkipSpace(const char* p)
 {
-    // Blanks, tabs and line feeds first: they are most of the white space.
-    while (*p == ' ' || *p == '\n' || *p == '\t')
+    while (moxKindOf(*p) == mox_space)
         ++p;
-    const unsigned char c = static_cast<unsigned char>(*p);
-    return c > ' ' && c != '\\' ? p : moxSkipSpaceFrom(p);
+    return moxKindOf(*p) == mox_ordinary ? p : moxSkipSpaceFrom(p);
 }
 
 // The end of the token that starts at p: the next white space, or end.
 inline const char* moxTokenEnd(const char* p, const char* end)
 {
     for (;; ++p) {
-        const char c = *p;
-        if (static_cast<unsigned char>(c) > ' ' && c != '\\')
+        const MoxByteKind kind = moxKindOf(*p);
+        if (kind == mox_ordinary)
             continue;
-        if (c == ' ' || c == '\t' || c == '\n' || (c == '\r' && p[1] == '\n') ||
-            (c == '\\' && moxJoinsLines(p)) || (c == '\0' && p == end))
+        if (kind == mox_space)
+            return p;
+        const char c = *p;
+        if ((c == '\r' && p[1] == '\n') || (c == '\\' && moxJoinsLines(p)) || (c == '\0' && p == end))
             return p;
     }
+}
+
+// Sixteen bytes at once, through the compiler's vector types (SSE2 on x86,
+// NEON on ARM, plain code elsewhere).
+typedef unsigned char MoxBytes16 __attribute__((vector_size(16)));
+
+inline MoxBytes16 moxLoad16(const char* p)
+{
+    MoxBytes16 x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
+// The bits of a comparison's result, one per byte (bit i for byte i).
+inline unsigned moxBits16(MoxBytes16 comparison)
+{
+#ifdef __SSE2__
+    return unsigned(__builtin_ia32_pmovmskb128(reinterpret_cast<__attribute__((vector_size(16))) char&>(comparison)));
+#endif
+    uint64_t low, high;
+    std::memcpy(&low, &comparison, 8);
+    std::memcpy(&high, reinterpret_cast<const char*>(&comparison) + 8, 8);
+    // Each byte is 0 or 0xFF: the multiply gathers their top bits into the top byte.
+    constexpr uint64_t tops = 0x8080808080808080ull, gather = 0x0002040810204081ull;
+    return unsigned(((low & tops) * gather) >> 56) | unsigned(((high & tops) * gather) >> 56) << 8;
 }
 
 // Whether the line feed at nl, at or after p, is joined to the next line by
@@ -65,14 +110,21 @@ inline bool moxJoinedAt(const char* p, const char* nl)
 // joined to included; end when the text ends first.
 inline const char* moxSkipLine(const char* p, const char* end)
 {
-    for (const char* from = p;;) {
-        const void* nl = std::memchr(from, '\n', size_t(end - from));
-        if (!nl)
+    // Sixteen bytes at a time: most lines are short. The padding after the
+    // text holds no line feed, so a search that passes the end stops there.
+    for (const char* from = p;; from += 16) {
+        const unsigned line_feeds = moxBits16(moxLoad16(from) == '\n');
+        if (!line_feeds) {
+            if (from + 16 >= end)
+                return end;
+            continue;
+        }
+        const char* at = from + __builtin_ctz(line_feeds);
+        if (at >= end)
             return end;
-        const char* at = static_cast<const char*>(nl);
         if (!moxJoinedAt(p, at))
             return at + 1;
-        from = at + 1;
+        from = at + 1 - 16;
     }
 }
 

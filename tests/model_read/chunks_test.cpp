@@ -189,6 +189,11 @@ TEST_F(ChunkedRead, StatementsStateAndMessagesCrossChunks)
          v + "mtllib lib.mtl\nv 1\n2 usemtl red\nf 1 2 3\nv 0 0 0\ng after\nf 1 2 3\n", "", ""},
         {"a group change the counting pass never saw", v + "g a\ng b\nv 1\n2 g a\nv 0 0 0\nf 1 2 3\n", "",
          "moxFillPass(): unexpected statement in \"%s\" line 12.\n"},
+        // A face line of digits, slashes and blanks whose corners change shape
+        // counts fewer triangles than its runs: a face hidden after a vertex's
+        // numbers must not make up the difference.
+        {"a face of changing corners beside a hidden face", v + "f 1 2/ /1 /\nv f 1 2 3\ng x\n", "",
+         "moxFillPass(): unexpected statement in \"%s\" line 8.\n"},
         {"CR LF line ends", replace_all(v + "g a\nusemtl red\nf 1 2 3\nmtllib lib.mtl\ng b\nf 3 4 5\n", "\n", "\r\n"), "",
          ""},
     };
