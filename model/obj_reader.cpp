@@ -759,21 +759,29 @@ void merge_counts(MoxModel* model, std::vector<Chunk>* chunks)
         mox_assign_large(g->triangle_list, g->triangle_count, 0u);
 }
 
-// Gives the model's arrays their counted sizes, every value zero.
+// Gives the model's arrays their counted sizes, every value zero: their
+// pages faulted in side by side on every thread, then each array written on
+// a thread of its own (a small model's all in the calling thread).
 void size_arrays(MoxModel* model)
 {
-    // A large model's arrays are made side by side, each on a thread of its
-    // own; a small model's in the calling thread.
-    const bool large = size_t(model->triangle_count) * sizeof(MoxTriangle) >= mox_large_array_bytes;
-    mox_parallel_for(large ? 4 : 1, [model, large](size_t task) {
+    const size_t vertices = (size_t(model->vertex_count) + 1) * 3;
+    const size_t normals = model->normal_count > 0 ? (size_t(model->normal_count) + 1) * 3 : 0;
+    const size_t texcoords = model->texcoord_count > 0 ? (size_t(model->texcoord_count) + 1) * 2 : 0;
+    const MoxRoom rooms[4] = {mox_reserve_large(model->triangles, model->triangle_count),
+                              mox_reserve_large(model->vertices, vertices),
+                              mox_reserve_large(model->normals, normals),
+                              mox_reserve_large(model->texcoords, texcoords)};
+    mox_fault_in(rooms, 4);
+    const bool large = rooms[0].bytes > 0;
+    mox_parallel_for(large ? 4 : 1, [&](size_t task) {
         if (!large || task == 0)
-            mox_assign_large(model->triangles, model->triangle_count, MoxTriangle{});
+            model->triangles.assign(model->triangle_count, MoxTriangle{});
         if (!large || task == 1)
-            mox_assign_large(model->vertices, (size_t(model->vertex_count) + 1) * 3, 0.0f);
-        if ((!large || task == 2) && model->normal_count > 0)
-            mox_assign_large(model->normals, (size_t(model->normal_count) + 1) * 3, 0.0f);
-        if ((!large || task == 3) && model->texcoord_count > 0)
-            mox_assign_large(model->texcoords, (size_t(model->texcoord_count) + 1) * 2, 0.0f);
+            model->vertices.assign(vertices, 0.0f);
+        if (!large || task == 2)
+            model->normals.assign(normals, 0.0f);
+        if (!large || task == 3)
+            model->texcoords.assign(texcoords, 0.0f);
     });
 }
 
