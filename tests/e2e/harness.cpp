@@ -520,14 +520,6 @@ bool wait_exit(Program& program, double timeout_s)
     return wait_until([&] { return !running(program); }, timeout_s) && program.status >= 0;
 }
 
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 XWindow find_window(const char* name)
 {
     // A window of another client can close during the walk: on_x_error takes

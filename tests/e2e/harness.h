@@ -13,6 +13,8 @@
 // The test process's own GL windows stand on a second private server.
 #pragma once
 
+#include "tests/support/support.h"
+
 #include <cstdint>
 #include <functional>
 #include <sys/types.h>
@@ -92,7 +94,7 @@ bool start_command(Program& program, const std::vector<std::string>& command, co
 // (program.status then holds its exit status, or 128 + signal).
 bool wait_exit(Program& program, double timeout_s = 20.0);
 bool running(Program& program);
-std::string read_file(const std::string& path);
+using support::read_file;
 
 // Top-level window of that name ("Orbilux", "freeglut menu"), also inside a
 // window manager's frame, or 0.

@@ -44,18 +44,15 @@ const char* const fixture_models = ORBILUX_FIXTURES "/views/models";
 
 // A working directory with data/ holding the fixture models, removed at the end.
 struct Workdir {
-    fs::path root;
+    support::TempDir dir{"orbilux-views"};
+    const fs::path& root = dir.path;
     explicit Workdir(const char* leave_out = nullptr)
     {
-        char name[] = "/tmp/orbilux-views-XXXXXX";
-        root = mkdtemp(name);
-        fs::create_directory(root / "data");
         for (const fs::directory_entry& entry : fs::directory_iterator(fixture_models))
             if (!leave_out || entry.path().filename() != leave_out)
-                fs::copy_file(entry.path(), root / "data" / entry.path().filename());
+                dir.copy_in(entry.path(), "data/" + entry.path().filename().string());
     }
-    ~Workdir() { fs::remove_all(root); }
-    std::string path() const { return root.string(); }
+    std::string path() const { return dir.str(); }
 };
 
 Image grab_world() { return e2e::grab(world_x(), world_y(), view_size, view_size); }
