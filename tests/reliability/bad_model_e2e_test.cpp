@@ -209,7 +209,7 @@ TEST(ProgramDiagnostics, BothStreamsInOnePipeArriveWholeAndInOrderUntilKilled)
     int fds[2];
     ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     e2e::Program program;
-    const bool started = e2e::start_orbilux(program, dir.path, false, [&fds] {
+    const testing::AssertionResult started = e2e::start_orbilux(program, dir.path, false, [&fds] {
         dup2(fds[1], 1);
         dup2(fds[1], 2);
     });
