@@ -18,7 +18,8 @@
 #   --roots DIR   where the release tarballs (one per release, made once),
 #                 the roots and the logs are kept (default /var/tmp/orbilux-platforms)
 #   --cpus N      processors per release (default: all of them shared out)
-#   --mirror URL  the Debian archive (default http://deb.debian.org/debian)
+#   --mirror URL  the Debian archive (default: the one this machine's apt
+#                 sources name, with the security archive beside it)
 #   --under-load  runs tests/under-load.sh (the end-to-end tests on a loaded
 #                 machine) in place of ./scripts/test.sh
 set -uo pipefail
@@ -26,7 +27,7 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 
 roots=/var/tmp/orbilux-platforms
 cpus=""
-mirror=http://deb.debian.org/debian
+mirror=""
 tests=./scripts/test.sh
 closing_mark='^all stages: '
 releases=()
@@ -42,6 +43,20 @@ while [ $# -gt 0 ]; do
     esac
 done
 [ ${#releases[@]} -gt 0 ] || releases=(bullseye bookworm trixie)
+
+# The archives of this machine's apt sources, one-line and deb822 files alike.
+apt_source_uris() {
+    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+        awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; break } }'
+    cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '$1 == "URIs:" { for (i = 2; i <= NF; i++) print $i }'
+}
+[ -n "$mirror" ] || mirror="$(apt_source_uris | grep -m1 -E '/debian/?$')"
+security="$(apt_source_uris | grep -m1 -E '/debian-security/?$')"
+[ -n "$security" ] || security="${mirror%/}-security"
+if [ -z "$mirror" ]; then
+    echo "check-platforms: this machine's apt sources name no Debian archive: give one with --mirror URL" >&2
+    exit 2
+fi
 if [ "$(id -u)" -ne 0 ]; then
     echo "check-platforms: needs root (debootstrap, chroot and mounts): run it with sudo" >&2
     exit 2
@@ -150,8 +165,8 @@ check_release() {
     cp --remove-destination /etc/hosts "$root/etc/hosts"
     cp --remove-destination /etc/hostname "$root/etc/hostname" 2>/dev/null
     # The release as installed: with its updates and security updates.
-    printf 'deb %s %s main\ndeb %s %s-updates main\ndeb http://deb.debian.org/debian-security %s-security main\n' \
-        "$mirror" "$release" "$mirror" "$release" "$release" >"$root/etc/apt/sources.list"
+    printf 'deb %s %s main\ndeb %s %s-updates main\ndeb %s %s-security main\n' \
+        "$mirror" "$release" "$mirror" "$release" "$security" "$release" >"$root/etc/apt/sources.list"
     # Packages do not start services inside the root.
     printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
     chmod 755 "$root/usr/sbin/policy-rc.d"
