@@ -35,12 +35,18 @@ done
 
 echo "== the end-to-end tests, $workers CPU workers busy on $processors processors"
 log="$(mktemp)"
-trap 'kill -TERM "$stress_pid" 2>/dev/null; wait "$stress_pid" 2>/dev/null || true; rm -f "$log"' EXIT
+samples="$(mktemp)"
+# The machine's runnable tasks, sampled twice a second while the tests run.
+(while :; do awk '$1 == "procs_running" { print $2 }' /proc/stat; sleep 0.5; done) >"$samples" &
+sampler_pid=$!
+trap 'kill "$sampler_pid" 2>/dev/null; kill -TERM "$stress_pid" 2>/dev/null; wait "$stress_pid" 2>/dev/null || true
+      rm -f "$log" "$samples"' EXIT
 status=0
 start=$SECONDS
 (cd build && ctest --output-on-failure -j"$processors" -L e2e "$@") | tee "$log" || status=$?
-load="$(cut -d' ' -f1 /proc/loadavg)"
+kill "$sampler_pid" 2>/dev/null
+runnable="$(awk '{ n++; sum += $1 } END { if (n) printf "%.0f", sum / n; else print "?" }' "$samples")"
 closing="$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -n1)"
-echo "under load ($workers CPU workers on $processors processors, load average $load at the end," \
+echo "under load ($workers CPU workers on $processors processors, $runnable tasks runnable on average," \
     "$((SECONDS - start)) s): ${closing:-ctest gave no result}"
 exit "$status"
