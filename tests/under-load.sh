@@ -22,9 +22,18 @@ workers=$((3 * processors))
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILUX_TESTS=ON >/dev/null
 cmake --build build -j"$processors"
 
+stress_pid="" sampler_pid="" log="" samples=""
+# Stops what this script started, however it ends.
+clean_up() {
+    set +e  # a process already gone must not cut the rest short
+    [ -n "$sampler_pid" ] && kill "$sampler_pid" 2>/dev/null
+    [ -n "$stress_pid" ] && kill -TERM "$stress_pid" 2>/dev/null && wait "$stress_pid" 2>/dev/null
+    rm -f "$log" "$samples"
+    return 0
+}
+trap clean_up EXIT
 stress-ng --cpu "$workers" --quiet &
 stress_pid=$!
-trap 'kill -TERM "$stress_pid" 2>/dev/null; wait "$stress_pid" 2>/dev/null || true' EXIT
 # The tests start once every worker runs.
 for _ in $(seq 300); do
     [ "$(pgrep -c -P "$stress_pid" || true)" -ge "$workers" ] && break
@@ -39,14 +48,13 @@ samples="$(mktemp)"
 # The machine's runnable tasks, sampled twice a second while the tests run.
 (while :; do awk '$1 == "procs_running" { print $2 }' /proc/stat; sleep 0.5; done) >"$samples" &
 sampler_pid=$!
-trap 'kill "$sampler_pid" 2>/dev/null; kill -TERM "$stress_pid" 2>/dev/null; wait "$stress_pid" 2>/dev/null || true
-      rm -f "$log" "$samples"' EXIT
 status=0
 start=$SECONDS
-(cd build && ctest --output-on-failure -j"$processors" -L e2e "$@") | tee "$log" || status=$?
-kill "$sampler_pid" 2>/dev/null
+(cd build && ctest --output-on-failure --no-tests=error -j"$processors" -L e2e "$@") | tee "$log" || status=$?
+kill "$sampler_pid" 2>/dev/null || true
+sampler_pid=""
 runnable="$(awk '{ n++; sum += $1 } END { if (n) printf "%.0f", sum / n; else print "?" }' "$samples")"
-closing="$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -n1)"
+closing="$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -n1 || true)"
 echo "under load ($workers CPU workers on $processors processors, $runnable tasks runnable on average," \
     "$((SECONDS - start)) s): ${closing:-ctest gave no result}"
 exit "$status"
