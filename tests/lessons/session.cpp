@@ -158,15 +158,9 @@ bool set_up_exercise(Session& session, const Exercise& exercise, std::string& er
             return false;
         }
     }
-    e2e::Image last = grab_views();
-    int still = 0;
-    if (!e2e::wait_until([&] {
-            const e2e::Image now = grab_views();
-            still = now.pixels == last.pixels ? still + 1 : 0;
-            last = now;
-            return still >= 6;
-        })) {
-        error = where + "the views never held still";
+    e2e::Image views;
+    if (testing::AssertionResult still = e2e::wait_until_still(grab_views, views); !still) {
+        error = where + "the views never held still: " + still.message();
         return false;
     }
     return true;

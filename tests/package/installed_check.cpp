@@ -49,43 +49,41 @@ int differences(const e2e::Image& a, const e2e::Image& b)
     return n;
 }
 
-// Waits until both 3D views show more than their background and have held
-// still for several reads.
-bool settled_views(Views& views)
+// Waits until both 3D views show more than their background and hold still.
+testing::AssertionResult settled_views(Views& views)
 {
-    e2e::Image last_world, last_screen;
-    int same = 0;
-    return e2e::wait_until([&] {
-        e2e::Image world = grab_world_view();
-        e2e::Image screen = samples::grab_screen_view();
-        const int area = samples::view_size * samples::view_size;
-        if (world.count(world_background) == area || screen.count(samples::screen_background) == area) {
-            same = 0;
-            return false;
-        }
-        same = (world.pixels == last_world.pixels && screen.pixels == last_screen.pixels) ? same + 1 : 0;
-        last_world = world;
-        last_screen = screen;
-        views.world = world;
-        views.screen = screen;
-        return same >= 5;
-    });
+    const int area = samples::view_size * samples::view_size;
+    if (!e2e::wait_until([&] {
+            return grab_world_view().count(world_background) < area &&
+                   samples::grab_screen_view().count(samples::screen_background) < area;
+        }))
+        return testing::AssertionFailure() << "a view never showed more than its background";
+    e2e::Image both;
+    if (testing::AssertionResult still = e2e::wait_until_still([] {
+            return e2e::grab(world_x(), world_y(), samples::screen_x() + samples::view_size - world_x(),
+                             samples::view_size);
+        }, both);
+        !still)
+        return still;
+    views.world = grab_world_view();
+    views.screen = samples::grab_screen_view();
+    return testing::AssertionSuccess();
 }
 
 // Runs one program through the session: start-up views, the menu choice, Esc.
 bool session(e2e::Program& program, const char* who, Views& views)
 {
-    if (!settled_views(views)) {
-        check(false, std::string(who) + ": both views drawn");
+    if (testing::AssertionResult settled = settled_views(views); !settled) {
+        check(false, std::string(who) + ": both views drawn (" + settled.message() + ")");
         return false;
     }
-    if (!samples::choose_model(0, views.screen, views.soccerball)) {
-        check(false, std::string(who) + ": \"Soccerball\" chosen from the model menu");
+    if (testing::AssertionResult chosen = samples::choose_model(0, views.screen, views.soccerball); !chosen) {
+        check(false, std::string(who) + ": \"Soccerball\" chosen from the model menu (" + chosen.message() + ")");
         return false;
     }
     e2e::move_pointer(samples::screen_x() + 128, samples::screen_y() + 128);
     e2e::type_key("Escape");
-    const bool ended = e2e::wait_exit(program);
+    const bool ended = static_cast<bool>(e2e::wait_exit(program));
     check(ended && program.status == 0, std::string(who) + ": Esc ends it with status 0 (status " +
                                              std::to_string(program.status) + ")");
     return ended;
@@ -116,15 +114,18 @@ int main(int argc, char** argv)
     Views reference;
     {
         e2e::Program program;
-        if (!e2e::start_orbilux(program) || !session(program, "build tree", reference)) {
-            check(false, "the build tree's program runs its session");
+        testing::AssertionResult started = e2e::start_orbilux(program);
+        if (!started || !session(program, "build tree", reference)) {
+            check(false, std::string("the build tree's program runs its session") +
+                             (started ? "" : " (" + std::string(started.message()) + ")"));
             return 1;
         }
     }
 
     e2e::Program program;
-    const bool started = e2e::start_command(program, command, workdir);
-    check(started, "the installed program shows its window");
+    const testing::AssertionResult started = e2e::start_command(program, command, workdir);
+    check(static_cast<bool>(started),
+          std::string("the installed program shows its window") + (started ? "" : " (" + std::string(started.message()) + ")"));
     if (!started) {
         std::fprintf(stderr, "%s%s", e2e::read_file(program.out_path).c_str(),
                      e2e::read_file(program.err_path).c_str());

@@ -3,12 +3,13 @@
 // (a machine without apt), or holds stand-ins for apt-get and dpkg-query
 // that record the install they are asked for (Debian and Ubuntu releases),
 // or the real apt-get on a private apt folder whose locks the test holds.
+#include "tests/support/support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -20,38 +21,29 @@
 namespace {
 
 namespace fs = std::filesystem;
+using support::read_file;
+using support::write_file;
 
 struct ShellRun {
     std::string output;  // standard output and error
     int status = -1;
 };
 
-void write_file(const fs::path& path, const std::string& text, bool executable = false)
+// A script of the test's own: text in an executable file.
+void write_script(const fs::path& path, const std::string& text)
 {
-    std::ofstream(path, std::ios::binary) << text;
-    if (executable)
-        fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-}
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    write_file(path, text);
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
 }
 
 class Packages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/orbilux-packages-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
+        ASSERT_FALSE(dir.empty());
         fs::create_directory(dir / "bin");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Fills bin/ with links to every command of the test's PATH except those
     // named in hidden.
@@ -94,7 +86,8 @@ protected:
         return run;
     }
 
-    fs::path dir;
+    support::TempDir temp{"orbilux-packages"};
+    const fs::path& dir = temp.path;
 };
 
 // The real probes, apt-get and Xvfb hidden: everything this test was built
@@ -168,9 +161,9 @@ TEST_P(OnRelease, InstallsWhatIsMissingInOneCallByTheReleasesNames)
 {
     const ReleaseCase& c = GetParam();
     mirror_path({"apt-get", "dpkg-query", "sudo"});
-    write_file(dir / "bin/apt-get", "#!/bin/sh\necho \"$*\" >>\"$APT_LOG\"\n", true);
-    write_file(dir / "bin/dpkg-query", "#!/bin/sh\nexit 1\n", true);
-    write_file(dir / "bin/sudo", "#!/bin/sh\nexec \"$@\"\n", true);
+    write_script(dir / "bin/apt-get", "#!/bin/sh\necho \"$*\" >>\"$APT_LOG\"\n");
+    write_script(dir / "bin/dpkg-query", "#!/bin/sh\nexit 1\n");
+    write_script(dir / "bin/sudo", "#!/bin/sh\nexec \"$@\"\n");
     write_file(dir / "os-release", c.os_release);
     const ShellRun run = bash(". scripts/packages.sh\nensure_requirements build test desktop\n",
                          "ORBILUX_OS_RELEASE='" + (dir / "os-release").string() + "' APT_LOG='" +
