@@ -561,13 +561,13 @@ const char* fill_face(FillState* state, const char* p)
         int64_t runs = 0;
         const bool estimated = !state->text->exact && count_plain_face(p, &runs);
         const uint32_t before = room.next_index;
-        p = read_face<true>(p, state->text->end, [&](auto tag, auto place, const Corner& scanned, const char* after)
+        p = read_face<true>(p, state->text->end, [&](auto tag, auto place, const Corner& scanned, const char* at)
                                                      __attribute__((always_inline)) {
             constexpr FaceSyntax syntax = decltype(tag)::value;
             Corner corner = scanned;
-            check_corner<syntax>(state, room, &corner, after);
+            check_corner<syntax>(state, room, &corner, at);
             if constexpr (decltype(place)::value >= 2)
-                store_triangle<syntax>(state, &room, first, last, corner, after);
+                store_triangle<syntax>(state, &room, first, last, corner, at);
             if constexpr (decltype(place)::value == 0)
                 first = corner;
             last = corner;

@@ -26,12 +26,13 @@
 #include "model/mox.h"
 #include "model/parallel.h"
 #include "tests/model_prep/meshes.h"
+#include "tests/support/support.h"
 
 namespace {
 
 // Threads and range size for one block of a test, restored afterwards.
 struct Split {
-    MoxTunablesGuard guard;
+    support::TunablesGuard guard;
     Split(unsigned threads, size_t range_elements)
     {
         moxTunables.threads = threads;

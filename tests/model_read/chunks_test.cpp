@@ -10,6 +10,7 @@
 #include "model/reader.h"
 #include "model/scan.h"
 #include "tests/model_read/read_helpers.h"
+#include "tests/support/support.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,13 +20,7 @@
 
 namespace {
 
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using support::read_file;
 
 std::vector<std::filesystem::path> files_in(const std::filesystem::path& dir, const std::string& extension)
 {
@@ -41,7 +36,7 @@ std::vector<std::filesystem::path> files_in(const std::filesystem::path& dir, co
 // (0: as the reader chooses) on up to threads threads.
 ReadResult read_in_chunks(const std::string& path, const MemoryFiles& files, size_t chunk_bytes, unsigned threads)
 {
-    MoxTunablesGuard guard;
+    support::TunablesGuard guard;
     moxTunables.chunk_bytes = chunk_bytes;
     moxTunables.threads = threads;
     return read_captured(path, files);
@@ -50,7 +45,7 @@ ReadResult read_in_chunks(const std::string& path, const MemoryFiles& files, siz
 // How many chunks the reader makes of text with chunks of at least chunk_bytes.
 size_t chunks_of(const std::string& text, size_t chunk_bytes)
 {
-    MoxTunablesGuard guard;
+    support::TunablesGuard guard;
     moxTunables.chunk_bytes = chunk_bytes;
     std::string padded = text + std::string(64, '\0');
     return moxChunkStarts(padded.data(), padded.data() + text.size()).size();

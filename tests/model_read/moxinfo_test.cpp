@@ -1,4 +1,6 @@
 // moxinfo run as its users run it: a process, its two streams, its status.
+#include "tests/support/support.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,27 +16,17 @@ struct ToolRun {
     std::string err;
 };
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 ToolRun moxinfo(const std::string& arguments)
 {
-    const std::string base = testing::TempDir() + "moxinfo_" +
-                             testing::UnitTest::GetInstance()->current_test_info()->name();
+    const support::TempDir dir{"orbilux-moxinfo"};
+    const std::string base = dir.str() + "/moxinfo";
     std::string command = std::string("'") + ORBILUX_MOXINFO + "' " + arguments + " >'" + base +
                           ".out' 2>'" + base + ".err'";
     int raw = std::system(command.c_str());
     ToolRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = slurp(base + ".out");
-    run.err = slurp(base + ".err");
-    std::remove((base + ".out").c_str());
-    std::remove((base + ".err").c_str());
+    run.out = support::read_file(base + ".out");
+    run.err = support::read_file(base + ".err");
     return run;
 }
 

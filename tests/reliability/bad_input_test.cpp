@@ -7,6 +7,7 @@
 // library) and through moxinfo, which turns the failure into the exit.
 #include "tests/reliability/diagnostics.h"
 #include "tests/reliability/model_pipeline.h"
+#include "tests/support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -49,19 +50,8 @@ void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string bad_fixtures = std::string(ORBILUX_FIXTURES) + "/bad";
 
-std::string read_all(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_all(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using support::read_file;
+using support::write_file;
 
 std::string replace_dir(std::string text, const std::string& dir)
 {
@@ -78,9 +68,9 @@ std::string triangle_lines() { return "v 0 0 0\nv 1 0 0\nv 0 1 0\n"; }
 std::string made(const std::string& dir, const std::string& obj, const std::string& mtl_name = "",
                  const std::string& mtl = "")
 {
-    write_all(dir + "/model.obj", obj);
+    write_file(dir + "/model.obj", obj);
     if (!mtl_name.empty())
-        write_all(dir + "/" + mtl_name, mtl);
+        write_file(dir + "/" + mtl_name, mtl);
     return dir + "/model.obj";
 }
 
@@ -342,21 +332,6 @@ const BadCase bad_cases[] = {
     {"very_long_library_name", long_library_name, Outcome::failure, unchecked, nullptr},
 };
 
-// A fresh directory per case, removed with everything in it afterwards.
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        char name[] = "/tmp/orbilux-bad-XXXXXX";
-        path = mkdtemp(name) ? name : "";
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-};
-
 struct ReadRun {
     std::unique_ptr<MoxModel> model;  // in-process runs that read a model
     bool failed = false;
@@ -390,8 +365,8 @@ ReadRun run_in_process(const std::string& path, const std::string& dir)
     close(saved_err);
     close(out_fd);
     close(err_fd);
-    run.out = read_all(out_path);
-    run.err = read_all(err_path);
+    run.out = read_file(out_path);
+    run.err = read_file(err_path);
     return run;
 }
 
@@ -413,8 +388,8 @@ ReadRun run_moxinfo(const std::string& path, const std::string& dir)
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.failed = run.status != 0;
-    run.out = read_all(out_path);
-    run.err = read_all(err_path);
+    run.out = read_file(out_path);
+    run.err = read_file(err_path);
     return run;
 }
 
@@ -443,8 +418,11 @@ class BadInput : public testing::TestWithParam<BadCase> {};
 TEST_P(BadInput, EndsWithAModelOrOneLineAndStatusOne)
 {
     const BadCase& c = GetParam();
-    TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
+    const support::TempDir temp{"orbilux-bad"};
+    ASSERT_FALSE(temp.path.empty());
+    struct {
+        std::string path;
+    } dir{temp.str()};
     const std::string path = c.make(dir.path);
 
     const ReadRun in = run_in_process(path, dir.path);
@@ -469,8 +447,9 @@ TEST_P(BadInput, EndsWithAModelOrOneLineAndStatusOne)
         const std::vector<std::string> lines = lines_of(out);
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
-    if (!c.warning.empty())
+    if (!c.warning.empty()) {
         EXPECT_TRUE(says(in.out, replace_dir(c.warning, dir.path))) << in.out;
+    }
 
     const ReadRun tool = run_moxinfo(path, dir.path);
     EXPECT_TRUE(tool.status == 0 || tool.status == 1) << "moxinfo ended with status " << tool.status << ": "
@@ -480,8 +459,9 @@ TEST_P(BadInput, EndsWithAModelOrOneLineAndStatusOne)
     EXPECT_EQ(tool.err.find("runtime error"), std::string::npos) << tool.err.substr(0, 4000);
     if (tool.failed)
         expect_fatal(tool, c.fatal, dir.path, "moxinfo");
-    if (!c.warning.empty())
+    if (!c.warning.empty()) {
         EXPECT_TRUE(says(tool.out, replace_dir(c.warning, dir.path))) << tool.out;
+    }
 }
 
 std::string case_name(const testing::TestParamInfo<BadCase>& info) { return info.param.name; }

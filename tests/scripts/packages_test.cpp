@@ -234,8 +234,8 @@ TEST_P(HeldLock, ScriptWaitsForItAndGoesOn)
     mirror_path({"dpkg-query", "sudo"});
     if (!fs::exists(dir / "bin/apt-get"))
         GTEST_SKIP() << "no apt-get here";
-    write_file(dir / "bin/dpkg-query", "#!/bin/sh\nexit 1\n", true);
-    write_file(dir / "bin/sudo", "#!/bin/sh\nexec \"$@\"\n", true);
+    write_script(dir / "bin/dpkg-query", "#!/bin/sh\nexit 1\n");
+    write_script(dir / "bin/sudo", "#!/bin/sh\nexec \"$@\"\n");
     const fs::path apt = dir / "apt";
     for (const char* folder : {"lists/partial", "archives/partial", "etc/apt.conf.d", "etc/sources.list.d",
                                "etc/preferences.d", "etc/trusted.gpg.d", "dpkg/updates", "log"})

@@ -1,11 +1,19 @@
-// What tests of every kind share: temporary folders of their own, and whole
-// files read and written as they are (no line-end or encoding changes).
+// What tests of every kind share: temporary folders of their own, whole
+// files read and written as they are (no line-end or encoding changes), and
+// a guard for the model library's tunables.
 #pragma once
+
+#include "model/parallel.h"
 
 #include <filesystem>
 #include <string>
 
 namespace support {
+
+// Keeps the model library's tunables (threads, chunk and range sizes) as
+// they are when it is made and puts them back when it goes: a test sets
+// what it needs in between.
+using TunablesGuard = MoxTunablesGuard;
 
 // A new folder under the system's temporary folder (TMPDIR, else /tmp),
 // named PREFIX-XXXXXX; removed with everything in it when the record goes.
