@@ -420,12 +420,10 @@ TEST_P(BadInput, EndsWithAModelOrOneLineAndStatusOne)
     const BadCase& c = GetParam();
     const support::TempDir temp{"orbilux-bad"};
     ASSERT_FALSE(temp.path.empty());
-    struct {
-        std::string path;
-    } dir{temp.str()};
-    const std::string path = c.make(dir.path);
+    const std::string dir = temp.str();
+    const std::string path = c.make(dir);
 
-    const ReadRun in = run_in_process(path, dir.path);
+    const ReadRun in = run_in_process(path, dir);
     if (!in.failed) {
         ASSERT_TRUE(in.model) << "moxReadOBJ returned no model";
         EXPECT_EQ(model_shape_fault(*in.model), "");
@@ -439,7 +437,7 @@ TEST_P(BadInput, EndsWithAModelOrOneLineAndStatusOne)
     }
     if (in.failed) {
         EXPECT_EQ(in.status, 1);
-        expect_fatal(in, c.fatal, dir.path, "the library");
+        expect_fatal(in, c.fatal, dir, "the library");
     } else {
         EXPECT_EQ(fatal_lines(in.out) + fatal_lines(in.err), 0);
     }
@@ -448,19 +446,19 @@ TEST_P(BadInput, EndsWithAModelOrOneLineAndStatusOne)
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
     if (!c.warning.empty()) {
-        EXPECT_TRUE(says(in.out, replace_dir(c.warning, dir.path))) << in.out;
+        EXPECT_TRUE(says(in.out, replace_dir(c.warning, dir))) << in.out;
     }
 
-    const ReadRun tool = run_moxinfo(path, dir.path);
+    const ReadRun tool = run_moxinfo(path, dir);
     EXPECT_TRUE(tool.status == 0 || tool.status == 1) << "moxinfo ended with status " << tool.status << ": "
                                                       << tool.err.substr(0, 2000);
     EXPECT_EQ(tool.failed, in.failed) << "moxinfo and the library disagree";
     EXPECT_EQ(tool.err.find("Sanitizer"), std::string::npos) << tool.err.substr(0, 4000);
     EXPECT_EQ(tool.err.find("runtime error"), std::string::npos) << tool.err.substr(0, 4000);
     if (tool.failed)
-        expect_fatal(tool, c.fatal, dir.path, "moxinfo");
+        expect_fatal(tool, c.fatal, dir, "moxinfo");
     if (!c.warning.empty()) {
-        EXPECT_TRUE(says(tool.out, replace_dir(c.warning, dir.path))) << tool.out;
+        EXPECT_TRUE(says(tool.out, replace_dir(c.warning, dir))) << tool.out;
     }
 }
 
