@@ -23,7 +23,7 @@ Vec3 lerp(Vec3 a, Vec3 b, double t) { return a + (b - a) * t; }
 Vec3 rotate_about(Vec3 p, Vec3 axis, double degrees)
 {
     Vec3 k = normalized(axis);
-    double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    double a = degrees * pi / 180.0, c = std::cos(a), s = std::sin(a);
     return p * c + cross(k, p) * s + k * (dot(k, p) * (1 - c));
 }
 
