@@ -64,6 +64,12 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # What the package's install test needs besides: a fresh Debian root, and the
 # checkers of the menu entry, the metadata, the package and the manual pages.
 INSTALL_TEST_PACKAGES=(debootstrap desktop-file-utils appstream lintian man-db)
+# The Windows zip (scripts/package-windows.sh): the cross compiler (the
+# POSIX-thread variant, for std::thread), dpkg-source for freeglut's source
+# package, zip, and pandoc for the lesson guide's page.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make dpkg-dev zip pandoc)
+# Its tests besides: GoogleTest's sources, cross-built.
+WINDOWS_TEST_PACKAGES=(googletest)
 # The desktop stage of the tests: a window manager and a compositor.
 DESKTOP_PACKAGES=(openbox picom)
 
