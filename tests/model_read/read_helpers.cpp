@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 ReadResult read_captured(const std::string& path)
@@ -46,9 +47,15 @@ std::string groups_text(const MoxModel& model)
 
 void TempDirTest::SetUp()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbilux_read_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    // A folder of its own: create_directory is false for a name already taken.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && dir.empty(); ++attempt) {
+        const std::filesystem::path name =
+            std::filesystem::temp_directory_path() / ("orbilux_read_" + std::to_string(random()));
+        if (std::filesystem::create_directory(name))
+            dir = name;
+    }
+    ASSERT_FALSE(dir.empty());
 }
 
 void TempDirTest::TearDown()
