@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Orbilux for 64-bit Windows: cross-builds orbilux.exe and moxinfo.exe with
 # Debian's MinGW-w64 and writes build-windows/Orbilux-VERSION-win64.zip,
-# the folder a student unpacks and double-clicks. Prints the zip's path.
+# the folder a student unpacks and double-clicks. Prints the zip's path. The
+# lessons' pages come from a native build (build-windows/native).
 #
 # freeglut is built from the source package of this system's own release
 # (apt-get source, through a private apt configuration whose deb-src lines
@@ -16,7 +17,7 @@ cd "$(dirname "$0")/.."
 
 with_tests=0
 [ "${1-}" = --tests ] && with_tests=1
-packages=("${WINDOWS_PACKAGES[@]}")
+packages=("${BUILD_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}")
 [ "$with_tests" -eq 1 ] && packages+=("${WINDOWS_TEST_PACKAGES[@]}")
 install_missing_packages "${packages[@]}"
 
@@ -132,9 +133,14 @@ for program in orbilux moxinfo; do
     x86_64-w64-mingw32-strip -o "$folder/$program.exe" "$build/$program.exe"
 done
 cp data/*.obj data/*.mtl "$folder/data/"
-# The lesson guide as one page, its pictures inside: the printable copy.
-quietly build-windows/lessons.log scripts/handout.sh
-cp build/lessons.html "$folder/lessons.html"
+# The lessons' pages with their pictures, as a native build makes them at
+# every build and the Debian package installs them.
+quietly build-windows/native.log cmake -S . -B build-windows/native -DCMAKE_BUILD_TYPE=Release -DORBILUX_TESTS=OFF
+quietly build-windows/native.log cmake --build build-windows/native -j"$jobs" --target orbilux_handouts_pages
+handouts="$(sed -n 's/^ORBILUX_HANDOUTS_DIR:INTERNAL=//p' build-windows/native/CMakeCache.txt)"
+cp "$handouts/lessons.html" "$handouts/worksheet.html" "$handouts/answer-key.html" "$folder/"
+mkdir "$folder/lessons"
+cp "$handouts"/lessons/*.png "$folder/lessons/"
 # Text files with Windows line ends, for every editor there.
 as_windows_text() {  # as_windows_text FROM TO
     sed 's/\r$//; s/$/\r/' "$1" >"$2"

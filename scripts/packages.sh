@@ -23,8 +23,41 @@ install_missing_packages() {
         sudo="sudo"
     fi
     echo "Installing: ${missing[*]}"
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_get_waiting $sudo env DEBIAN_FRONTEND=noninteractive apt-get "${APT_LOCK_WAIT[@]}" update -qq
+    apt_get_waiting $sudo env DEBIAN_FRONTEND=noninteractive apt-get "${APT_LOCK_WAIT[@]}" \
+        install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# How long apt-get waits for another package manager to let go of its locks,
+# as unattended upgrades hold them for minutes after boot. apt-get waits for
+# dpkg's lock itself when told so; for the lock of the package lists (update)
+# and of the download folder it does not, and apt_get_waiting tries again.
+APT_LOCK_SECONDS=600
+APT_LOCK_WAIT=(-o "DPkg::Lock::Timeout=$APT_LOCK_SECONDS")
+
+# Runs an apt-get command line (with whatever runs it, such as sudo or a
+# chroot, in front) and runs it again every few seconds while it fails
+# because another process holds one of apt's or dpkg's locks, for at most
+# APT_LOCK_SECONDS; says once that it waits. Returns the command's status.
+apt_get_waiting() {
+    local errors status waited=0
+    errors="$(mktemp)" || return 1
+    while :; do
+        "$@" 2>"$errors" && status=0 || status=$?
+        # apt names the lock file that another process holds, .../lock or
+        # .../lock-frontend; one it cannot open at all (no root) is no wait.
+        if [ "$status" -ne 0 ] && [ "$waited" -lt "$APT_LOCK_SECONDS" ] &&
+            grep -E '^E: .*/lock(-frontend)?([^a-z-]|$)' "$errors" | grep -qv 'open lock file'; then
+            [ "$waited" -eq 0 ] &&
+                echo "Waiting for another package manager to finish: $(grep -m1 -E '^E: ' "$errors" | cut -c4-)" >&2
+            sleep 2
+            waited=$((waited + 2))
+            continue
+        fi
+        cat "$errors" >&2
+        rm -f "$errors"
+        return "$status"
+    done
 }
 
 # The codename of the Debian release this system is or derives from, read
@@ -55,19 +88,23 @@ esac
 # What building and running the program needs.
 BUILD_PACKAGES=(g++ make cmake pkg-config "${GLUT_PACKAGES[@]}" libglu1-mesa-dev libgl-dev
                 libgl1-mesa-dri libx11-dev)
+# Rendering the worksheet and the answer key to PDF, and reading it back.
+PRINT_PACKAGES=(weasyprint)
 # What the tests need besides: GoogleTest, the X server, XTest, libpng (the
-# lesson guide's pictures), clang's sanitizer and fuzzer runtimes.
-TEST_PACKAGES=(libgtest-dev xvfb xauth libxtst-dev libpng-dev "${FUZZ_PACKAGES[@]}")
+# lesson guide's pictures), clang's sanitizer and fuzzer runtimes, and the
+# handouts printed to PDF and read back as text.
+TEST_PACKAGES=(libgtest-dev xvfb xauth libxtst-dev libpng-dev "${FUZZ_PACKAGES[@]}" "${PRINT_PACKAGES[@]}"
+               poppler-utils)
 # What making the Debian package needs besides the build packages:
 # dpkg-shlibdeps, and file for CPack to find the binaries it reads.
 PACKAGE_PACKAGES=(dpkg-dev file)
 # What the package's install test needs besides: a fresh Debian root, and the
 # checkers of the menu entry, the metadata, the package and the manual pages.
 INSTALL_TEST_PACKAGES=(debootstrap desktop-file-utils appstream lintian man-db)
-# The Windows zip (scripts/package-windows.sh): the cross compiler (the
-# POSIX-thread variant, for std::thread), dpkg-source for freeglut's source
-# package, zip, and pandoc for the lesson guide's page.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix cmake make dpkg-dev zip pandoc)
+# The Windows zip (scripts/package-windows.sh) besides the build packages:
+# the cross compiler (the POSIX-thread variant, for std::thread),
+# dpkg-source for freeglut's source package, and zip.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix dpkg-dev zip)
 # Its tests besides: GoogleTest's sources, cross-built.
 WINDOWS_TEST_PACKAGES=(googletest)
 # The desktop stage of the tests: a window manager and a compositor.
@@ -77,7 +114,8 @@ DESKTOP_PACKAGES=(openbox picom)
 # program that compiles and links), what it is called in the missing line,
 # and the Fedora packages that provide it.
 BUILD_REQUIREMENTS=(cc cxx make cmake gl glu glut)
-TEST_REQUIREMENTS=(gtest x11 xtst png xvfb sanitizers fuzzer)
+TEST_REQUIREMENTS=(gtest x11 xtst png xvfb sanitizers fuzzer weasyprint pdftotext)
+PRINT_REQUIREMENTS=(weasyprint)
 DESKTOP_REQUIREMENTS=(openbox picom)
 
 requirement_text() {
@@ -98,6 +136,8 @@ requirement_text() {
         picom) echo "picom|picom" ;;
         sanitizers) echo "the address and undefined-behaviour sanitizers|libasan libubsan" ;;
         fuzzer) echo "clang with libFuzzer|clang compiler-rt" ;;
+        weasyprint) echo "WeasyPrint|weasyprint" ;;
+        pdftotext) echo "pdftotext|poppler-utils" ;;
     esac
 }
 
@@ -182,6 +222,8 @@ probe_requirement() {
         xvfb) command -v Xvfb >/dev/null ;;
         openbox) command -v openbox >/dev/null ;;
         picom) command -v picom >/dev/null ;;
+        weasyprint) command -v weasyprint >/dev/null ;;
+        pdftotext) command -v pdftotext >/dev/null ;;
         sanitizers) command -v "${CXX:-c++}" >/dev/null &&
                         probe_link "${CXX:-c++}" -fsanitize=address,undefined <<<'int main() {}' ;;
         fuzzer) command -v clang++ >/dev/null && probe_link clang++ -fsanitize=fuzzer,address,undefined \
@@ -209,8 +251,9 @@ check_requirements() {
     return 1
 }
 
-# What run.sh (build) or test.sh (build test desktop) needs: installed with apt-get
-# where there is one, otherwise checked; ends the script when something lacks.
+# What run.sh (build), test.sh (build test desktop) or handout.sh (build
+# print) needs: installed with apt-get where there is one, otherwise checked;
+# ends the script when something lacks.
 ensure_requirements() {
     local kind debian=() requirements=()
     for kind in "$@"; do
@@ -218,6 +261,7 @@ ensure_requirements() {
             build) debian+=("${BUILD_PACKAGES[@]}") requirements+=("${BUILD_REQUIREMENTS[@]}") ;;
             test) debian+=("${TEST_PACKAGES[@]}") requirements+=("${TEST_REQUIREMENTS[@]}") ;;
             desktop) debian+=("${DESKTOP_PACKAGES[@]}") requirements+=("${DESKTOP_REQUIREMENTS[@]}") ;;
+            print) debian+=("${PRINT_PACKAGES[@]}") requirements+=("${PRINT_REQUIREMENTS[@]}") ;;
         esac
     done
     if command -v apt-get >/dev/null; then

@@ -172,9 +172,12 @@ bool set_up_exercise(Session& session, const Exercise& exercise, std::string& er
     return true;
 }
 
+// Just below the descenders of the glScalef row.
+int picture_height() { return command.y + scale_row_y + 20 - picture_y; }
+
 e2e::Image grab_views()
 {
-    return e2e::grab(e2e::toplevel_x + picture_x, e2e::toplevel_y + picture_y, picture_width, picture_height);
+    return e2e::grab(e2e::toplevel_x + picture_x, e2e::toplevel_y + picture_y, picture_width, picture_height());
 }
 
 static_assert(sizeof(e2e::Rgb) == 3, "an Image's pixels are packed RGB");

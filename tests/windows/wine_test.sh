@@ -43,10 +43,12 @@ cmake --build build -j"$jobs" --target orbilux moxinfo wine-check >/dev/null
 echo "built $zip ($(du -k "$zip" | cut -f 1) KB)"
 name="$(basename "$zip" .zip)"
 listing="$(unzip -Z1 "$zip" | grep -v '/$' | sed "s|^$name/||" | LC_ALL=C sort | tr '\n' ' ')"
-expected="LICENSE.txt README.txt $(cd data && printf 'data/%s ' $(LC_ALL=C ls))lessons.html licences/freeglut.txt "
-expected+="licences/gcc-runtime.txt licences/mingw-w64.txt moxinfo.exe orbilux.exe "
-check "the zip holds the programs, data/, the lessons, the README and the licences (it holds: $listing)" \
+expected="LICENSE.txt README.txt answer-key.html $(cd data && printf 'data/%s ' $(LC_ALL=C ls))lessons.html "
+expected+="$(cd docs && printf '%s ' $(LC_ALL=C ls lessons/*.png))licences/freeglut.txt "
+expected+="licences/gcc-runtime.txt licences/mingw-w64.txt moxinfo.exe orbilux.exe worksheet.html "
+check "the zip holds the programs, data/, the lessons with their pictures, the README and the licences" \
     test "$listing" = "$expected"
+[ "$listing" = "$expected" ] || echo "it holds: $listing"
 for program in orbilux moxinfo; do
     imports="$(x86_64-w64-mingw32-objdump -p "build-windows/$name/$program.exe" | sed -n 's/^\tDLL Name: //p' |
         LC_ALL=C sort -f | tr '\n' ' ')"
