@@ -36,10 +36,12 @@ ORBILUX_E2E_COMPOSITOR="picom --config /dev/null --backend xrender" \
 echo "== sanitizers: unit tests, moxinfo, bad models and a long session with AddressSanitizer and UndefinedBehaviorSanitizer"
 # LeakSanitizer is on for the unit tests, the model library and moxinfo; the
 # long session turns it off for the program itself, whose GL driver is
-# unloaded at exit. Vector indexing is bounds-checked, and float-to-integer
-# conversions out of range are reported too.
+# unloaded at exit. Vector indexing is bounds-checked, a write into a
+# vector's room beyond its size is reported (container overflow), and so are
+# float-to-integer conversions out of range. The bad-input table's largest
+# file is read and prepared in chunks and ranges on several threads.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILUX_TESTS=ON -DORBILUX_SANITIZE=ON \
-      "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS -fsanitize=float-cast-overflow" >/dev/null
+      "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS -D_GLIBCXX_SANITIZE_VECTOR -fsanitize=float-cast-overflow" >/dev/null
 cmake --build build-asan -j"$jobs" --target orbilux_sanitizer_suite
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -55,9 +55,7 @@ int main(int argc, char** argv)
         std::unique_ptr<MoxModel> model = moxReadOBJ(argv[1]);
         uint32_t normals_read = model->normal_count;
         stage = "preparing";
-        moxFitUnitCube(model.get());
-        moxFaceNormals(model.get());
-        moxVertexNormals(model.get(), 90.0f);
+        moxPrepareModel(model.get());
         print_model(model.get(), normals_read);
     } catch (const MoxFailure& failure) {
         return failure.status;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -40,6 +42,7 @@ struct BadCase {
     Outcome expected;
     FatalLine fatal;  // empty text: not checked
     std::function<void(const MoxModel&)> check;  // for a model outcome, may be empty
+    std::string warning = "";  // a line standard output must hold, with @DIR@ as above
 };
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
@@ -211,6 +214,12 @@ void is_empty(const MoxModel& m)
     EXPECT_EQ(m.group_count, 1u);
 }
 
+std::string unfitted_warning(const char* file, int line)
+{
+    return "moxFillPass() warning: vertex coordinate not finite or too large in \"" + fixture(file) + "\" line " +
+           std::to_string(line) + "; such vertices are left out of the fit.";
+}
+
 std::function<void(const MoxModel&)> counts(uint32_t vertices, uint32_t triangles, uint32_t groups = 1)
 {
     return [=](const MoxModel& m) {
@@ -235,8 +244,38 @@ const BadCase bad_cases[] = {
     {"utf16_big_endian", fixture_file("utf16be.obj"), Outcome::either, unchecked, nullptr},
     {"crlf_line_ends", fixture_file("crlf.obj"), Outcome::model, unchecked, is_cube},
     {"lone_cr_line_ends", fixture_file("cr.obj"), Outcome::either, unchecked, nullptr},
-    {"numbers_out_of_float_range", fixture_file("out-of-range.obj"), Outcome::model, unchecked, counts(3, 1)},
-    {"nan_and_inf", fixture_file("nan-inf.obj"), Outcome::model, unchecked, counts(3, 1)},
+    // Coordinates that the fit cannot take are left out of it, with a warning.
+    {"numbers_out_of_float_range", fixture_file("out-of-range.obj"), Outcome::model, unchecked, counts(3, 1),
+     unfitted_warning("out-of-range.obj", 1)},
+    {"nan_and_inf", fixture_file("nan-inf.obj"), Outcome::model, unchecked, counts(3, 1),
+     unfitted_warning("nan-inf.obj", 1)},
+    // What real exporters write: a byte-order mark, lines joined by a
+    // backslash, a stray vertex the fit cannot take.
+    {"byte_order_mark", fixture_file("byte-order-mark.obj"), Outcome::model, unchecked,
+     [](const MoxModel& m) {
+         EXPECT_EQ(m.vertex_count, 4u);
+         EXPECT_EQ(m.triangle_count, 2u);
+         ASSERT_EQ(m.material_count, 2u);
+         EXPECT_EQ(m.materials[1].name, "blue");
+         const MoxGroup* face = moxLookupGroup(const_cast<MoxModel*>(&m), " face");
+         ASSERT_TRUE(face);
+         EXPECT_EQ(face->material_index, 1u);
+     }},
+    {"lines_joined_by_a_backslash", fixture_file("joined-lines.obj"), Outcome::model, unchecked,
+     [](const MoxModel& m) {
+         EXPECT_EQ(m.vertex_count, 4u);
+         EXPECT_EQ(m.triangle_count, 2u);  // the quad, not one triangle cut short
+         EXPECT_TRUE(moxLookupGroup(const_cast<MoxModel*>(&m), " left    side"));
+         EXPECT_EQ(m.vertices[3 * 2 + 2], m.vertices[3 * 1 + 2]);  // vertex 2's z joined from the next line
+     }},
+    {"stray_vertices_left_out_of_the_fit", fixture_file("stray-vertices.obj"), Outcome::model, unchecked,
+     [](const MoxModel& m) {
+         // The cube's own corners still span the cube from -1 to 1.
+         for (uint32_t v : {1, 2, 3, 5, 6, 7, 8, 9})
+             for (int a = 0; a < 3; ++a)
+                 EXPECT_EQ(std::fabs(m.vertices[3 * v + a]), 1.0f) << "vertex " << v;
+     },
+     unfitted_warning("stray-vertices.obj", 5)},
     // The reader rejects indices that address no slot, and statements that
     // its two passes would count differently.
     {"face_indices_zero", fixture_file("index-zero.obj"), Outcome::failure, unchecked, nullptr},
@@ -426,6 +465,12 @@ TEST_P(BadInput, EndsWithAModelOrOneLineAndStatusOne)
     } else {
         EXPECT_EQ(fatal_lines(in.out) + fatal_lines(in.err), 0);
     }
+    auto says = [](const std::string& out, const std::string& line) {
+        const std::vector<std::string> lines = lines_of(out);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    if (!c.warning.empty())
+        EXPECT_TRUE(says(in.out, replace_dir(c.warning, dir.path))) << in.out;
 
     const ReadRun tool = run_moxinfo(path, dir.path);
     EXPECT_TRUE(tool.status == 0 || tool.status == 1) << "moxinfo ended with status " << tool.status << ": "
@@ -435,6 +480,8 @@ TEST_P(BadInput, EndsWithAModelOrOneLineAndStatusOne)
     EXPECT_EQ(tool.err.find("runtime error"), std::string::npos) << tool.err.substr(0, 4000);
     if (tool.failed)
         expect_fatal(tool, c.fatal, dir.path, "moxinfo");
+    if (!c.warning.empty())
+        EXPECT_TRUE(says(tool.out, replace_dir(c.warning, dir.path))) << tool.out;
 }
 
 std::string case_name(const testing::TestParamInfo<BadCase>& info) { return info.param.name; }
