@@ -15,6 +15,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 
+if [ "$WINDOWS_ZIP" != yes ]; then
+    echo "package-windows: needs Debian 12 or later or Ubuntu 24.04 or later (freeglut 3's source package, GCC 11 or later)" >&2
+    exit 1
+fi
 with_tests=0
 [ "${1-}" = --tests ] && with_tests=1
 packages=("${BUILD_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}")

@@ -90,14 +90,15 @@ else
     echo "== the Debian package: skipped, there is no apt-get here"
 fi
 
-# The Windows zip needs Debian's cross compiler, and Wine 10 a Debian 13 root.
+# The Windows zip needs Debian's cross compiler and freeglut 3's source
+# (Debian 12 and Ubuntu 24.04 on), and Wine 10 a Debian 13 root.
 windows_tests=0
-if command -v apt-get >/dev/null; then
+if command -v apt-get >/dev/null && [ "$WINDOWS_ZIP" = yes ]; then
     echo "== Windows: the zip, its unit tests and orbilux.exe under Wine 10 in a fresh Debian 13 root"
     tests/windows/wine_test.sh | tee -a "$summary"
     windows_tests=1
 else
-    echo "== Windows: skipped, there is no apt-get here"
+    echo "== Windows: skipped, it is made on Debian 12 or later or Ubuntu 24.04 or later"
 fi
 
 # One closing line over every stage: the tests of the three ctest runs and

@@ -37,7 +37,7 @@ jobs="$(nproc)"
 
 echo "-- the zip, and the unit tests cross-built"
 zip="$(scripts/package-windows.sh --tests | tail -n 1)"
-install_missing_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" debootstrap unzip
+install_missing_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 cmake -S . -B build -DORBILUX_TESTS=ON >/dev/null
 cmake --build build -j"$jobs" --target orbilux moxinfo wine-check >/dev/null
 echo "built $zip ($(du -k "$zip" | cut -f 1) KB)"
