@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <string>
@@ -42,13 +41,15 @@ void keep_messages()
         _dup2(kept_messages, _fileno(stderr));
 }
 
-// The last line of the kept messages, without its line end.
+// The last line of the kept messages, without its line end: read from the
+// file's last few kilobytes, however many warnings came before it.
 std::string last_kept_line()
 {
     std::fflush(stdout);
     std::fflush(stderr);
     std::string text;
-    if (kept_messages < 0 || _lseeki64(kept_messages, 0, SEEK_SET) != 0)
+    const __int64 size = kept_messages < 0 ? -1 : _lseeki64(kept_messages, 0, SEEK_END);
+    if (size < 0 || _lseeki64(kept_messages, size > 4096 ? size - 4096 : 0, SEEK_SET) < 0)
         return text;
     char block[4096];
     int n;
