@@ -53,5 +53,9 @@ MoxFileResult moxReadFileBytes(const char* path, MoxFileBytes* bytes);
 // their own pages in place.
 void moxPreparePages(const char* data, size_t bytes);
 
+// The characters that end a folder's name in a path: '/', and on Windows
+// '\\' and the ':' of a drive too.
+extern const char mox_path_separators[];
+
 // Holds a copy of text, padded as a file's bytes are (portable: in scan.cpp).
 void moxHoldText(std::string_view text, MoxFileBytes* bytes);

@@ -58,6 +58,8 @@ bool map_file(int fd, size_t size, MoxFileBytes* bytes)
 
 }  // namespace
 
+const char mox_path_separators[] = "/";
+
 MoxFileResult moxReadFileBytes(const char* path, MoxFileBytes* bytes)
 {
     // O_NONBLOCK keeps opening a pipe from waiting for a writer.

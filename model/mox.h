@@ -99,7 +99,7 @@ uint32_t moxFindMaterial(MoxModel* model, const char* name);   // lowest index w
 // line joins it with the next.
 std::unique_ptr<MoxModel> moxReadOBJ(const char* path);
 void moxReadMTL(MoxModel* model, const char* name);  // library name relative to the directory of model->path
-std::string moxPathPrefix(const char* path);         // directory part of path up to its last '/', or ""
+std::string moxPathPrefix(const char* path);         // directory part of path up to its last separator (mox_path_separators), or ""
 
 // Gives the text of the material library file_name, as moxReadMTL composes
 // it; false when there is no such file (it cannot be opened).

@@ -115,7 +115,7 @@ void fill_materials(const MtlText& text, std::vector<MoxMaterial>* materials)
 std::string moxPathPrefix(const char* path)
 {
     std::string prefix = path;
-    size_t slash = prefix.rfind('/');
+    size_t slash = prefix.find_last_of(mox_path_separators);
     if (slash == std::string::npos)
         prefix.clear();
     else

@@ -2,6 +2,7 @@
 #include "scene/scene.h"
 
 #include "model/mox.h"
+#include "platform/platform.h"
 
 #include <GL/freeglut.h>
 
@@ -50,7 +51,7 @@ std::vector<ViewList> view_lists;
 [[noreturn]] void out_of_memory(const char* what, const char* path)
 {
     std::fprintf(stderr, "prepare_model(): out of memory %s \"%s\".\n", what, path);
-    std::exit(1);
+    end_after_failure(1);
 }
 
 // Clears the context's error flags (at most one per kind of error).
@@ -94,12 +95,12 @@ void prepare_model(const char* path)
         model = moxReadOBJ(path);
     } catch (const MoxFailure& failure) {
         // The library has printed its one line; end as it asks.
-        std::exit(failure.status);
+        end_after_failure(failure.status);
     } catch (const std::bad_alloc&) {
         out_of_memory("reading", path);
     }
     if (!model)
-        std::exit(1);  // no model is a failure, never success
+        end_after_failure(1);  // no model is a failure, never success
     try {
         moxPrepareModel(model.get());
     } catch (const std::bad_alloc&) {

@@ -73,15 +73,19 @@ os_codename() (
 # freeglut 2.8.1 as freeglut3-dev, and their clang brings its sanitizer and
 # libFuzzer runtimes itself (there is no libclang-rt-dev). From Debian 12 and
 # Ubuntu 24.04 on, freeglut 3 is libglut-dev (freeglut3-dev only a
-# transitional name) and the runtimes are libclang-rt-dev.
+# transitional name) and the runtimes are libclang-rt-dev. The Windows zip
+# needs freeglut 3's source package (its CMake build) and a cross compiler
+# with float from_chars (GCC 11 or later): Debian 12 and Ubuntu 24.04 on.
 case "$(os_codename)" in
     bullseye | jammy)
         GLUT_PACKAGES=(freeglut3-dev)
         FUZZ_PACKAGES=(clang)
+        WINDOWS_ZIP=no
         ;;
     *)
         GLUT_PACKAGES=(libglut-dev)
         FUZZ_PACKAGES=(clang libclang-rt-dev)
+        WINDOWS_ZIP=yes
         ;;
 esac
 
@@ -101,6 +105,13 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # What the package's install test needs besides: a fresh Debian root, and the
 # checkers of the menu entry, the metadata, the package and the manual pages.
 INSTALL_TEST_PACKAGES=(debootstrap desktop-file-utils appstream lintian man-db)
+# The Windows zip (scripts/package-windows.sh) besides the build packages:
+# the cross compiler (the POSIX-thread variant, for std::thread),
+# dpkg-source for freeglut's source package, and zip.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix dpkg-dev zip)
+# Its tests besides: GoogleTest's sources, cross-built; and for Wine 10's
+# Debian 13 root, debootstrap, Debian's keys (on Ubuntu) and unzip.
+WINDOWS_TEST_PACKAGES=(googletest debootstrap debian-archive-keyring unzip)
 # The desktop stage of the tests: a window manager and a compositor.
 DESKTOP_PACKAGES=(openbox picom)
 

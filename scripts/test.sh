@@ -5,8 +5,9 @@
 # menu, drag and quit tests again under a window manager with a compositor;
 # the unit tests and the long session again with the sanitizers, and a
 # minute of fuzzing for each model reader; then, where there is apt-get, the
-# Debian package, installed into a fresh Debian root and used there. Fails
-# on the first failing stage.
+# Debian package, installed into a fresh Debian root and used there; and
+# the Windows zip, its unit tests and the program under Wine 10 in a fresh
+# Debian 13 root. Fails on the first failing stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -89,7 +90,19 @@ else
     echo "== the Debian package: skipped, there is no apt-get here"
 fi
 
-# One closing line over every stage: the tests of the three ctest runs, the
-# two fuzz targets and the install test.
+# The Windows zip needs Debian's cross compiler and freeglut 3's source
+# (Debian 12 and Ubuntu 24.04 on), and Wine 10 a Debian 13 root.
+windows_tests=0
+if command -v apt-get >/dev/null && [ "$WINDOWS_ZIP" = yes ]; then
+    echo "== Windows: the zip, its unit tests and orbilux.exe under Wine 10 in a fresh Debian 13 root"
+    tests/windows/wine_test.sh | tee -a "$summary"
+    windows_tests=1
+else
+    echo "== Windows: skipped, it is made on Debian 12 or later or Ubuntu 24.04 or later"
+fi
+
+# One closing line over every stage: the tests of the three ctest runs and
+# of the one under Wine, the two fuzz targets, the install test and the
+# Windows test.
 tests="$(awk '/tests passed, 0 tests failed out of/ { n += $NF } END { print n + 0 }' "$summary")"
-echo "all stages: $((tests + ${#fuzz_targets[@]} + install_tests)) passed, 0 failed"
+echo "all stages: $((tests + ${#fuzz_targets[@]} + install_tests + windows_tests)) passed, 0 failed"

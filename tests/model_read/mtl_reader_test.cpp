@@ -1,8 +1,10 @@
 // MTL reader: defaults, statements and conversions, path prefixes, failures.
+#include "model/file.h"
 #include "model/reader.h"
 #include "tests/model_read/read_helpers.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -93,12 +95,23 @@ TEST_F(MtlReader, MoreMaterialsThanCountedEndTheRead)
     EXPECT_EQ(status, 1);
 }
 
-TEST(MtlPathPrefix, KeepsTheDirectoryUpToTheLastSlash)
+// A backslash, and a drive's colon, end a folder's name on Windows only.
+const bool windows_paths = std::strchr(mox_path_separators, '\\') != nullptr;
+
+TEST(MtlPathPrefix, KeepsTheDirectoryUpToTheLastSeparator)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"data/porsche.obj", "data/"}, {"porsche.obj", ""},  {"/abs/x.obj", "/abs/"},
-        {"a/b/c.obj", "a/b/"},         {"dir\\x.obj", ""},   {"a\\b/c", "a\\b/"},
-        {"trailing/", "trailing/"},    {"", ""},             {"/", "/"},
+        {"data/porsche.obj", "data/"},
+        {"porsche.obj", ""},
+        {"/abs/x.obj", "/abs/"},
+        {"a/b/c.obj", "a/b/"},
+        {"dir\\x.obj", windows_paths ? "dir\\" : ""},
+        {"a\\b/c", "a\\b/"},
+        {"a/b\\c", windows_paths ? "a/b\\" : "a/"},
+        {"C:x.obj", windows_paths ? "C:" : ""},
+        {"trailing/", "trailing/"},
+        {"", ""},
+        {"/", "/"},
     };
     for (const auto& [path, prefix] : cases)
         EXPECT_EQ(moxPathPrefix(path), prefix) << path;
@@ -117,9 +130,10 @@ TEST_F(MtlReader, LibraryIsLookedForBesideTheModel)
     ASSERT_TRUE(r.model) << r.err;
     EXPECT_EQ(r.model->material_count, 2u);  // the second library's materials replace the first's
     EXPECT_EQ(r.model->materials.at(1).name, "a");
+    write("data\\car.mtl", "newmtl inner\n");
     r = read_captured(write("data\\porsche.obj", "mtllib car.mtl\n"));
     ASSERT_TRUE(r.model) << r.err;
-    EXPECT_EQ(r.model->materials.at(1).name, "outer");
+    EXPECT_EQ(r.model->materials.at(1).name, windows_paths ? "inner" : "outer");
 }
 
 TEST_F(MtlReader, MissingLibraryNamesTheComposedPath)

@@ -113,56 +113,17 @@ expected_moxinfo="$work/moxinfo.expected"
 build/moxinfo data/porsche.obj >"$expected_moxinfo"
 unset XAUTHORITY
 
-root=""
-mounted=()
-unmount_root() {
-    local i
-    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-        $as_root umount -R "${mounted[$i]}" 2>/dev/null || $as_root umount -l "${mounted[$i]}" || true
-    done
-    mounted=()
-}
-cleanup() {
-    unmount_root
-    # Never delete a root while anything is still mounted under it.
-    if [ -n "$root" ] && grep -q " $root/" /proc/mounts; then
-        echo "install test: $root still has mounts, left in place" >&2
-        return
-    fi
-    $as_root rm -rf "$work"
-}
-trap cleanup EXIT
+. tests/roots.sh
+trap remove_work EXIT
 
 if [ "$mode" = root ]; then
     release="$VERSION_CODENAME"
-    cache="${ORBILUX_ROOT_CACHE:-/var/cache/orbilux-test}"
-    tarball="$cache/$release-minbase.tar"
+    tarball="$root_cache/$release-minbase.tar"
     user_id=64123
-    # A fresh copy of the cached root, with the kernel's file systems and the
-    # X server's socket folder mounted into it. False when it cannot be made.
     make_root() {
-        if [ ! -s "$tarball" ]; then
-            echo "-- making a minimal $release root (once; kept in $tarball)"
-            local fresh="$work/debootstrap"
-            $as_root mkdir -p "$cache" || return 1
-            $as_root debootstrap --variant=minbase --include=man-db "$release" "$fresh" \
-                >"$work/debootstrap.log" 2>&1 || {
-                tail -n 20 "$work/debootstrap.log"
-                return 1
-            }
-            $as_root tar -C "$fresh" -cf "$tarball.part" . && $as_root mv "$tarball.part" "$tarball" &&
-                $as_root rm -rf "$fresh" || return 1
-        fi
+        make_root_tarball "$tarball" "$release" man-db || return 1
         echo "-- a fresh copy of the $release root"
-        root="$work/root"
-        $as_root mkdir "$root" && $as_root tar -C "$root" -xf "$tarball" || return 1
-        $as_root mount -t proc proc "$root/proc" && mounted+=("$root/proc") || return 1
-        $as_root mount -t sysfs sysfs "$root/sys" && mounted+=("$root/sys") || return 1
-        $as_root mount --rbind /dev "$root/dev" && mounted+=("$root/dev") || return 1
-        $as_root mount --make-rslave "$root/dev" || return 1
-        $as_root mkdir -p /tmp/.X11-unix "$root/tmp/.X11-unix" || return 1
-        $as_root mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounted+=("$root/tmp/.X11-unix") || return 1
-        $as_root cp /etc/resolv.conf "$root/etc/resolv.conf"
+        fresh_root "$tarball"
     }
     if ! make_root; then
         echo "install test: no Debian root could be made here, so the package goes into a prefix"

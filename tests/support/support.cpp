@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <system_error>
 
@@ -19,11 +19,21 @@ TempDir::TempDir(const std::string& prefix)
     fs::path base = fs::temp_directory_path(error);
     if (error)
         base = "/tmp";
-    std::string pattern = (base / (prefix + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()))
-        path = pattern;
-    else
-        ADD_FAILURE() << "cannot make a temporary folder " << pattern << ": " << std::strerror(errno);
+    // A name no other folder has: create_directory says whether it made it.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "-%06x", unsigned(random()) & 0xFFFFFF);
+        const fs::path candidate = base / (prefix + suffix);
+        if (fs::create_directory(candidate, error)) {
+            path = candidate;
+            return;
+        }
+        if (error)
+            break;
+    }
+    ADD_FAILURE() << "cannot make a temporary folder " << (base / (prefix + "-XXXXXX")).string() << ": "
+                  << (error ? error.message() : "every name tried is taken");
 }
 
 TempDir::~TempDir()

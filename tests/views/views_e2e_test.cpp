@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -67,11 +68,11 @@ struct ViewPixel {
 // looks through gluPerspective(60, 1, ...).
 ViewPixel world_pixel(double x, double y, double z)
 {
-    const double c = std::cos(-M_PI / 4), s = std::sin(-M_PI / 4);
+    const double c = std::cos(-std::numbers::pi / 4), s = std::sin(-std::numbers::pi / 4);
     const double ex = c * x + s * z;
     const double ey = y;
     const double ez = -s * x + c * z - 5.0;
-    const double f = 1.0 / std::tan(M_PI / 6);
+    const double f = 1.0 / std::tan(std::numbers::pi / 6);
     const double nx = f * ex / -ez, ny = f * ey / -ez;
     return {static_cast<int>(std::floor((nx + 1) * 0.5 * view_size)),
             static_cast<int>(std::floor((1 - ny) * 0.5 * view_size))};
@@ -194,7 +195,7 @@ TEST(ViewsEndToEnd, WorldViewPlacesEyeVolumeAndModel)
 
     // The four side edges, sampled 3 units from the eye on the rays through
     // the volume's corners.
-    const double k = 3.0 * std::tan(M_PI / 6);
+    const double k = 3.0 * std::tan(std::numbers::pi / 6);
     for (double sx : {1.0, -1.0})
         for (double sy : {1.0, -1.0})
             EXPECT_TRUE(shows_near(world, eye_frame_pixel(sx * k, sy * k, -3.0), edge_green))
