@@ -30,6 +30,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace e2e {
@@ -975,13 +976,32 @@ std::string menu_text(const MenuWindow& m)
            std::to_string(m.y);
 }
 
-// The menu's entries stand evenly spaced inside a 2-pixel border; freeglut
-// draws the entry under the pointer on white, the others on grey (178).
+// The menu's entries stand evenly spaced inside a 2-pixel border, all on one
+// colour but the entry under the pointer: freeglut on X11 draws them on grey
+// (178) and that one on white; on Windows (and under Wine) on the system's
+// menu grey (217) and blue (38, 38, 115). A lone entry, with no other to
+// compare with, is lit when it shows one of those two.
 struct MenuEntry {
     int centre_x = 0, centre_y = 0;
-    int white = 0, pixels = 0;  // in the entry's band, inside the border
-    bool first_drawn = false;   // the first entry's band is grey or white, not black
+    int lit = 0, pixels = 0;   // pixels of the entry's band, inside the border, not of the others' colour
+    bool first_drawn = false;  // another entry's band is drawn, in a colour other than black
 };
+
+// The colour most pixels of the picture have.
+Rgb most_common(const Image& picture)
+{
+    std::map<std::tuple<int, int, int>, int> counts;
+    for (const Rgb& p : picture.pixels)
+        ++counts[{p.r, p.g, p.b}];
+    std::tuple<int, int, int> best{0, 0, 0};
+    int most = -1;
+    for (const auto& [colour, n] : counts)
+        if (n > most) {
+            most = n;
+            best = colour;
+        }
+    return Rgb{uint8_t(std::get<0>(best)), uint8_t(std::get<1>(best)), uint8_t(std::get<2>(best))};
+}
 
 MenuEntry menu_entry(const MenuWindow& m, int index, int count)
 {
@@ -990,11 +1010,21 @@ MenuEntry menu_entry(const MenuWindow& m, int index, int count)
     e.centre_x = m.x + m.width / 2;
     e.centre_y = m.y + 2 + static_cast<int>(entry_height * index + entry_height / 2);
     const int band_height = std::max(1, static_cast<int>(entry_height) - 2), band_width = std::max(1, m.width - 6);
-    const Image band = grab(m.x + 3, m.y + 3 + static_cast<int>(entry_height * index), band_width, band_height);
-    e.white = band.count(Rgb{255, 255, 255});
+    auto band_of = [&](int i) {
+        return grab(m.x + 3, m.y + 3 + static_cast<int>(entry_height * i), band_width, band_height);
+    };
     e.pixels = band_width * band_height;
-    const Image first = grab(m.x + 3, m.y + 3, band_width, band_height);
-    e.first_drawn = 2 * (first.count(Rgb{178, 178, 178}) + first.count(Rgb{255, 255, 255})) > e.pixels;
+    const Image band = band_of(index);
+    if (count == 1) {
+        const Rgb shown = most_common(band);
+        e.first_drawn = !(shown == Rgb{0, 0, 0});
+        e.lit = shown == Rgb{255, 255, 255} || shown == Rgb{38, 38, 115} ? band.count(shown) : 0;
+        return e;
+    }
+    const Image other = band_of(index == 0 ? 1 : 0);
+    const Rgb plain = most_common(other);
+    e.first_drawn = !(plain == Rgb{0, 0, 0}) && 2 * other.count(plain) > e.pixels;
+    e.lit = e.pixels - band.count(plain);
     return e;
 }
 
@@ -1046,14 +1076,14 @@ testing::AssertionResult choose_menu_entry(int x, int y, int index, int count)
             aimed = m;
             return false;
         }
-        return e.first_drawn && 2 * e.white > e.pixels;
+        return e.first_drawn && 2 * e.lit > e.pixels;
     }, timeout_s);
     if (!highlighted)
         return testing::AssertionFailure() << "awaited " << entry << " highlighted under the pointer at ("
                                            << e.centre_x << ", " << e.centre_y << ") for " << seconds_text(timeout_s)
-                                           << "; the menu window was " << menu_text(m) << ", " << e.white << " of "
-                                           << e.pixels << " pixels of the entry white"
-                                           << (e.first_drawn ? "" : ", its first entry not drawn");
+                                           << "; the menu window was " << menu_text(m) << ", " << e.lit << " of "
+                                           << e.pixels << " pixels of the entry in another colour than the others'"
+                                           << (e.first_drawn ? "" : ", the other entries not drawn");
 
     button_down(1);
     button_up(1);
