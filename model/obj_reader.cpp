@@ -46,6 +46,13 @@ struct Corner {
     int64_t n = 0;
 };
 
+// A corner of a plain face line: indices already checked.
+struct Corner32 {
+    uint32_t v = 0;
+    uint32_t t = 0;
+    uint32_t n = 0;
+};
+
 constexpr bool gives_texcoord(FaceSyntax syntax)
 {
     return syntax == FaceSyntax::vertex_texcoord || syntax == FaceSyntax::vertex_texcoord_normal;
@@ -242,44 +249,57 @@ uint32_t chunk_group(Chunk* chunk, const std::string& name)
 
 // --- Counting pass -------------------------------------------------------
 
-// The corners of a face line in its plainest form, counted sixteen bytes
-// at a time: after the keyword, nothing but digits, slashes and blanks to
-// the line end (LF or CR LF), and a next line that starts with a letter or
-// '#', which no corner reads on into. Its corners are then its runs of
-// digits and slashes, unless they change shape along the line (a malformed
-// file, which the filling pass finds out). nullptr for any other line.
+// Line feeds, blanks and the bytes of a plain face's corners ('/' to '9':
+// '/' comes right before '0') among the 64 bytes at p, one bit per byte.
+struct FaceBits {
+    uint64_t line_feed = 0, blank = 0, run = 0;
+};
+
+inline FaceBits face_bits(const char* p)
+{
+    typedef signed char Signed16 __attribute__((vector_size(16)));
+    FaceBits bits;
+    for (int i = 0; i < 4; ++i) {
+        const MoxBytes16 x = moxLoad16(p + 16 * i);
+        bits.line_feed |= uint64_t(moxBits16(x == '\n')) << (16 * i);
+        bits.blank |= uint64_t(moxBits16(x == ' ')) << (16 * i);
+        // '/' to '9' moved to the bottom of the signed bytes: one comparison.
+        const Signed16 shifted = reinterpret_cast<Signed16>(x + static_cast<unsigned char>(128 - '/'));
+        bits.run |= uint64_t(moxBits16(reinterpret_cast<MoxBytes16>(shifted < -128 + 11))) << (16 * i);
+    }
+    return bits;
+}
+
+// The corners of a face line in its plainest form, counted 64 bytes at a
+// time: after the keyword, nothing but digits, slashes and blanks to the
+// line end (LF or CR LF), and a next line that starts with a letter or '#',
+// which no corner reads on into. Its corners are then its runs of digits
+// and slashes, unless they change shape along the line (a malformed file,
+// which the filling pass finds out). nullptr for any other line.
 const char* count_plain_face(const char* p, int64_t* corners)
 {
     int64_t runs = 0;
-    unsigned blank_before = 0;  // bit 0: the byte before these sixteen is a blank
-    for (;; p += 16) {
-        const MoxBytes16 x = moxLoad16(p);
-        const unsigned line_feed = moxBits16(x == '\n');
-        const unsigned blank = moxBits16(x == ' ');
-        const unsigned run_byte = moxBits16((x >= '/') & (x <= '9'));  // '/' comes right before '0'
-        unsigned valid = 0xFFFF;
-        if (line_feed) {
-            const int at = __builtin_ctz(line_feed);
-            valid = (1u << at) - 1;
-            if (at && p[at - 1] == '\r')
-                valid >>= 1;  // a CR directly before the LF ends the line with it
-        }
-        if (((run_byte | blank) & valid) != valid)
+    uint64_t blank_before = 0;  // bit 0: the byte before these 64 is a blank
+    for (;; p += 64) {
+        const FaceBits bits = face_bits(p);
+        // The line's bytes among these: all, or those before its line feed.
+        const uint64_t line = bits.line_feed ? (bits.line_feed & (0 - bits.line_feed)) - 1 : ~uint64_t(0);
+        const int last = bits.line_feed ? __builtin_ctzll(bits.line_feed) - 1 : 63;
+        uint64_t plain = bits.run | bits.blank;
+        if (last >= 0 && p[last] == '\r' && p[last + 1] == '\n')
+            plain |= uint64_t(1) << last;  // a CR directly before the LF ends the line with it
+        if ((plain & line) != line)
             return nullptr;
-        // Bytes that start a run, counted by halving and adding.
-        unsigned starts = run_byte & valid & ((blank << 1) | blank_before);
-        starts = starts - ((starts >> 1) & 0x5555);
-        starts = (starts & 0x3333) + ((starts >> 2) & 0x3333);
-        starts = (starts + (starts >> 4)) & 0x0F0F;
-        runs += (starts + (starts >> 8)) & 0x1F;
-        if (line_feed) {
-            const char c = p[__builtin_ctz(line_feed) + 1];
+        runs += moxCountBits(bits.run & line & ((bits.blank << 1) | blank_before));
+        if (bits.line_feed) {
+            const char* next = p + last + 2;
+            const char c = *next;
             if (runs == 0 || !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#'))
                 return nullptr;
             *corners = runs;
-            return p + __builtin_ctz(line_feed) + 1;
+            return next;
         }
-        blank_before = blank >> 15;
+        blank_before = bits.blank >> 63;
     }
 }
 
@@ -299,6 +319,61 @@ const char* count_face(const char* p, const char* end, bool exact, uint32_t* gro
     return p;
 }
 
+// The simple statement a line starts with: 'v', 'n' or 't' for "v ", "vn "
+// and "vt ", 'f' for "f ", 0 for any other line.
+inline char simple_statement(const char* line)
+{
+    if (line[0] == 'f')
+        return line[1] == ' ' ? 'f' : 0;
+    if (line[0] != 'v')
+        return 0;
+    if (line[1] == ' ')
+        return 'v';
+    return (line[1] == 'n' || line[1] == 't') && line[2] == ' ' ? line[1] : 0;
+}
+
+// Counts the lines from line, a line start, on, while they are simple
+// statements: vertex, normal and texture coordinate lines not joined to the
+// next one, whose line feeds are found 64 bytes at a time, and face lines
+// that count_plain_face takes. Gives the start of the first other line, or
+// end: moxFirstPass reads that one statement by statement.
+const char* count_simple_lines(const char* line, const char* end, Chunk* chunk, uint32_t* group_count)
+{
+    for (;;) {
+        const char statement = line < end ? simple_statement(line) : 0;
+        if (statement == 'f') {
+            int64_t corners = 0;
+            const char* after = count_plain_face(line + 1, &corners);
+            if (!after)
+                return line;
+            const uint32_t triangles = uint32_t(std::max<int64_t>(corners, 3) - 2);
+            chunk->triangles += triangles;
+            *group_count += triangles;
+            line = after;
+            continue;
+        }
+        if (!statement)
+            return line;
+        // A run of vertex lines, until a line of another statement.
+        for (const char* block = line;; block += 64) {
+            uint64_t feeds = face_bits(block).line_feed;
+            for (; feeds; feeds &= feeds - 1) {
+                const char* line_feed = block + __builtin_ctzll(feeds);
+                if (line_feed[-1] == '\\' || (line_feed[-1] == '\r' && line_feed[-2] == '\\'))
+                    return line;
+                ++(statement == 'v' ? chunk->vertices : statement == 'n' ? chunk->normals : chunk->texcoords);
+                line = line_feed + 1;
+                if (line >= end || simple_statement(line) != statement)
+                    break;
+            }
+            if (feeds)
+                break;
+            if (block + 64 >= end)
+                return line;
+        }
+    }
+}
+
 // Counts one chunk. A material library is read where it is named; the
 // counts merged in file order keep the last one read.
 void moxFirstPass(const ObjText& text, Chunk* chunk)
@@ -310,6 +385,8 @@ void moxFirstPass(const ObjText& text, Chunk* chunk)
     moxPreparePages(chunk->begin, size_t(chunk->end - chunk->begin));
     const char* p = chunk->begin;
     for (;;) {
+        if (!text.exact)
+            p = count_simple_lines(p, chunk->end, chunk, &chunk->groups[group].count);
         p = moxSkipSpace(p);
         if (p >= chunk->end)
             break;
@@ -451,88 +528,109 @@ inline __attribute__((always_inline)) void store_triangle(FillState* state, Face
 // corners that all have the first one's shape (v, v/t, v/t/n or v//n) of
 // unsigned indices of up to seven digits, between blanks, to the line end
 // (LF or CR LF), and a next line that starts with a letter or '#'. Such a
-// line reads corner by corner to exactly these corners. Up to 32 corners
-// whose indices all address elements and whose triangles have room are
-// stored, and the position after the line is given; for any other line
-// nothing is stored and nullptr is given: the corner-by-corner reading takes
-// it, and says what is wrong where.
-constexpr int plain_face_corners = 32;
+// line reads corner by corner to exactly these corners. When its indices all
+// address elements and its triangles have room, they are stored and the
+// position after the line is given; otherwise nothing is taken and nullptr
+// is given: the corner-by-corner reading takes the line, and says what is
+// wrong where.
 
-const char* fill_plain_face(FaceRoom* room, const char* p)
+// An index of one to seven digits at p that addresses one of count
+// elements: the position after it, or nullptr.
+inline __attribute__((always_inline)) const char* plain_index(const char* p, int64_t count, uint32_t* index)
+{
+    const int digits = moxLeadingDigits(p);
+    if (digits == 0 || digits == 8)
+        return nullptr;
+    *index = moxShortDigitsValue(p, digits);
+    return uint64_t(*index) - 1 < uint64_t(count) ? p + digits : nullptr;
+}
+
+template <FaceSyntax S>
+inline __attribute__((always_inline)) const char* plain_corner(const FaceRoom& room, const char* p, Corner32* c)
+{
+    p = plain_index(p, room.vertex_count, &c->v);
+    if constexpr (S == FaceSyntax::vertex_normal) {
+        if (!p || p[0] != '/' || p[1] != '/')
+            return nullptr;
+        p = plain_index(p + 2, room.normal_count, &c->n);
+    } else if constexpr (gives_texcoord(S)) {
+        if (!p || *p != '/')
+            return nullptr;
+        p = plain_index(p + 1, room.texcoord_count, &c->t);
+        if constexpr (gives_normal(S)) {
+            if (!p || *p != '/')
+                return nullptr;
+            p = plain_index(p + 1, room.normal_count, &c->n);
+        }
+    }
+    // A corner ends at a blank or the line end.
+    return p && (*p == ' ' || *p == '\n' || (*p == '\r' && p[1] == '\n')) ? p : nullptr;
+}
+
+template <FaceSyntax S>
+const char* fill_plain_corners(FaceRoom* room, const char* p)
 {
     auto line_end = [](const char* q) { return *q == '\n' || (*q == '\r' && q[1] == '\n'); };
-    uint32_t value[plain_face_corners][3];
-    int corners = 0, per_corner = 0;
-    bool double_slash = false;
+    const uint32_t room_left = std::min(room->triangles_left, room->list_left);
+    Corner32 first, last, corner;
+    uint32_t corners = 0;
     for (;;) {
-        if (line_end(p))
-            break;
-        if (*p != ' ')
-            return nullptr;
         while (*p == ' ')
             ++p;
         if (line_end(p))
             break;
-        if (corners == plain_face_corners)
+        p = plain_corner<S>(*room, p, &corner);
+        if (!p)
             return nullptr;
-        int n = 0;
-        for (;;) {
-            const int digits = moxLeadingDigits(p);
-            if (digits == 0 || digits == 8)
+        if (corners >= 2) {
+            if (corners - 2 >= room_left)
                 return nullptr;
-            value[corners][n++] = moxShortDigitsValue(p, digits);
-            p += digits;
-            if (*p != '/' || n == 3)
-                break;
-            // "v//n": the second value is the normal.
-            const bool skips = p[1] == '/';
-            if (n == 1 && corners == 0)
-                double_slash = skips;
-            if (skips != (double_slash && n == 1))
-                return nullptr;
-            p += skips ? 2 : 1;
+            MoxTriangle triangle{};
+            const Corner32* at[3] = {&first, &last, &corner};  // the fan around the first corner
+            for (int k = 0; k < 3; ++k) {
+                triangle.vertex_index[k] = at[k]->v;
+                if constexpr (gives_texcoord(S))
+                    triangle.texcoord_index[k] = at[k]->t;
+                if constexpr (gives_normal(S))
+                    triangle.normal_index[k] = at[k]->n;
+            }
+            room->triangles[corners - 2] = triangle;
+            room->list[corners - 2] = room->next_index + corners - 2;
+        } else if (corners == 0) {
+            first = corner;
         }
-        if (corners == 0)
-            per_corner = n;
-        else if (n != per_corner)
-            return nullptr;
+        last = corner;
         ++corners;
     }
     const char* next = p + (*p == '\r' ? 2 : 1);
     const char c = *next;
     if (corners < 3 || !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#'))
         return nullptr;
-    // Values in the order of a corner: vertex, texture coordinate, normal.
-    const int normal_at = double_slash ? 1 : 2;
-    const int64_t counts[3] = {room->vertex_count, double_slash ? room->normal_count : room->texcoord_count,
-                               room->normal_count};
-    for (int i = 0; i < corners; ++i)
-        for (int k = 0; k < per_corner; ++k)
-            if (value[i][k] < 1 || value[i][k] > counts[k])
-                return nullptr;
-    const uint32_t triangles = uint32_t(corners - 2);
-    if (room->triangles_left < triangles || room->list_left < triangles)
-        return nullptr;
-    for (uint32_t j = 0; j < triangles; ++j) {
-        const int at[3] = {0, int(j) + 1, int(j) + 2};  // the fan around the first corner
-        MoxTriangle triangle{};
-        for (int k = 0; k < 3; ++k) {
-            const uint32_t* v = value[at[k]];
-            triangle.vertex_index[k] = v[0];
-            if (per_corner >= 2 && !double_slash)
-                triangle.texcoord_index[k] = v[1];
-            if (per_corner > normal_at || (double_slash && per_corner == 2))
-                triangle.normal_index[k] = v[normal_at];
-        }
-        room->triangles[j] = triangle;
-        room->list[j] = room->next_index + j;
-    }
+    const uint32_t triangles = corners - 2;
     room->triangles += triangles;
     room->triangles_left -= triangles;
     room->list += triangles;
     room->list_left -= triangles;
     room->next_index += triangles;
     return next;
+}
+
+// The shape of the line's first corner decides which of the four is tried.
+const char* fill_plain_face(FaceRoom* room, const char* p)
+{
+    if (*p != ' ')
+        return nullptr;
+    const char* q = p;
+    while (*q == ' ')
+        ++q;
+    q += moxLeadingDigits(q);
+    if (*q != '/')
+        return fill_plain_corners<FaceSyntax::vertex>(room, p);
+    if (q[1] == '/')
+        return fill_plain_corners<FaceSyntax::vertex_normal>(room, p);
+    q += 1 + moxLeadingDigits(q + 1);
+    return *q == '/' ? fill_plain_corners<FaceSyntax::vertex_texcoord_normal>(room, p)
+                     : fill_plain_corners<FaceSyntax::vertex_texcoord>(room, p);
 }
 
 // Stores a face's fan of triangles around its first corner: (c1, c2, c3),

@@ -99,6 +99,15 @@ inline unsigned moxBits16(MoxBytes16 comparison)
     return unsigned(((low & tops) * gather) >> 56) | unsigned(((high & tops) * gather) >> 56) << 8;
 }
 
+// The number of bits set in x.
+inline int moxCountBits(uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((x * 0x0101010101010101ull) >> 56);
+}
+
 // Whether the line feed at nl, at or after p, is joined to the next line by
 // a backslash at or after p.
 inline bool moxJoinedAt(const char* p, const char* nl)
@@ -148,16 +157,23 @@ inline int moxLeadingDigits(const char* p)
     return other ? __builtin_ctzll(other) / 8 : 8;
 }
 
-// The value of the n (1 to 7) decimal digits at p.
-inline uint32_t moxShortDigitsValue(const char* p, int n)
+// The value of the first n (1 to 8) decimal digits in the bytes of v, the
+// first digit in the lowest byte.
+inline uint32_t moxDigitsValue(uint64_t v, int n)
 {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
     // The digits move to the top bytes; the bytes shifted in act as leading zeros.
     v = (v & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - n));
     v = (v * 2561) >> 8;
     v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
     return uint32_t(((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
+}
+
+// The value of the n (1 to 7) decimal digits at p.
+inline uint32_t moxShortDigitsValue(const char* p, int n)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return moxDigitsValue(v, n);
 }
 
 // A decimal integer with an optional sign at p, as scanf's "%d" reads one,
@@ -207,22 +223,22 @@ inline __attribute__((always_inline)) const char* moxSkipInt(const char* p)
 inline const char* moxParsePlainFloat(const char* p, float* value)
 {
     static constexpr float powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f};
-    static constexpr uint32_t scales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
     const int whole_digits = moxLeadingDigits(p);
-    if (whole_digits == 8)
-        return nullptr;
-    const char* f = p + whole_digits;
-    const bool point = *f == '.';
-    const int fraction_digits = point ? moxLeadingDigits(f + 1) : 0;
+    const bool point = p[whole_digits] == '.';
+    const int fraction_digits = point ? moxLeadingDigits(p + whole_digits + 1) : 0;
     const int digits = whole_digits + fraction_digits;
-    if (fraction_digits == 8 || digits == 0 || digits > 8)
+    if (whole_digits == 8 || fraction_digits == 8 || digits == 0 || digits > 8)
         return nullptr;
-    const char* d = point ? f + 1 + fraction_digits : f;
-    const uint32_t whole = whole_digits ? moxShortDigitsValue(p, whole_digits) : 0;
-    const uint32_t part = fraction_digits ? moxShortDigitsValue(f + 1, fraction_digits) : 0;
-    const uint32_t mantissa = whole * scales[fraction_digits] + part;
-    const char next = *d;
-    if (mantissa > (1u << 24) || next == 'e' || next == 'E' || next == 'x' || next == 'X')
+    // The digits side by side, without the point: the whole part's bytes
+    // from p, the fraction's from one byte further on.
+    uint64_t at_p, after_p;
+    std::memcpy(&at_p, p, sizeof at_p);
+    std::memcpy(&after_p, p + 1, sizeof after_p);
+    const uint64_t whole_bytes = (uint64_t(1) << (8 * whole_digits)) - 1;
+    const uint32_t mantissa = moxDigitsValue((at_p & whole_bytes) | (after_p & ~whole_bytes), digits);
+    const char* d = p + whole_digits + (point ? 1 + fraction_digits : 0);
+    const char next = char(*d | 0x20);  // lower case
+    if (mantissa > (1u << 24) || next == 'e' || next == 'x')
         return nullptr;
     *value = float(mantissa) / powers_of_ten[fraction_digits];
     return d;

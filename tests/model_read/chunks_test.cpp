@@ -189,6 +189,10 @@ TEST_F(ChunkedRead, StatementsStateAndMessagesCrossChunks)
         // numbers must not make up the difference.
         {"a face of changing corners beside a hidden face", v + "f 1 2/ /1 /\nv f 1 2 3\ng x\n", "",
          "moxFillPass(): unexpected statement in \"%s\" line 8.\n"},
+        {"a vertex line joined to a normal's", v + "v 1 2 3 \\\nvn 0 0 1\nf 1 2 3\n", "",
+         "moxFillPass(): unexpected statement in \"%s\" line 8.\n"},
+        {"a vertex line joined to a normal's by CR LF", v + "v 1 2 3 \\\r\nvn 0 0 1\r\nf 1 2 3\r\n", "",
+         "moxFillPass(): unexpected statement in \"%s\" line 8.\n"},
         {"CR LF line ends", replace_all(v + "g a\nusemtl red\nf 1 2 3\nmtllib lib.mtl\ng b\nf 3 4 5\n", "\n", "\r\n"), "",
          ""},
     };
@@ -203,6 +207,57 @@ TEST_F(ChunkedRead, StatementsStateAndMessagesCrossChunks)
         expect_same_reading(one, read_in_chunks(path, 1, 1));  // many chunks in the calling thread alone
         expect_same_reading(one, read_in_chunks(path, 7, 3));
     }
+}
+
+// A well-formed file is read in one try: the counting pass counts exactly
+// what the filling pass finds, whatever the line ends and wherever the lines
+// fall in the blocks of bytes that counting takes at once (a first vertex
+// with more or fewer digits moves them). A second try reads the material
+// library again, which the opener counts.
+TEST_F(ChunkedRead, WellFormedFilesReadInOneTry)
+{
+    const std::string body =
+        "v 1.000000 -0.500000 0.250000\nv -1 2 3\nv 0.5 0.5 0.5\nv 1 1 1\n"
+        "v 1.00000000000000000000 2.00000000000000000000 3.00000000000000000000 1.0\n"
+        "vt 0.5 0.5\nvt 0 1\nvn 0 0 1\nvn 0 1 0\n"
+        "f 2 3 4\nf 2/1 3/2 4/1\nf 2/1/1 3/2/2 4/1/1\nf 2//1 3//2 4//1 5//2\n"
+        "f 2/1/1 3/2/2 4/1/1 5/2/2 6/1/1 2/2/1 3/1/2 4/2/1 5/1/2 6/2/1 2/1/1\n"
+        "f  2   3 4  \nf 2 3 \\\n4 5\nv 0 0 \\\n1\nf -1 -2 -3\n"
+        "# a comment\n\ng a\nusemtl red\nf 3 4 5\nf 4 5 6";
+    struct Case {
+        const char* what;
+        std::string text;
+        int tries;
+    } cases[] = {
+        {"line feeds", body, 1},
+        {"CR LF", replace_all(body, "\n", "\r\n"), 1},
+        {"a face whose corners change shape", body + "\nf 1 2/2 3 4\ng c\n", 2},
+    };
+    std::string expected;
+    for (const Case& c : cases)
+        for (int shift = 0; shift <= 64; ++shift)
+            for (size_t chunk_bytes : {size_t(0), size_t(1)}) {
+                SCOPED_TRACE(std::string(c.what) + ", lines " + std::to_string(shift) + " bytes on, chunks of " +
+                             std::to_string(chunk_bytes));
+                const std::string text = "mtllib lib.mtl\nv 0." + std::string(shift, '0') + " 0 0\n" + c.text;
+                int opens = 0;
+                const MoxLibraryOpener opener = [&opens](const std::string&, std::string* library) {
+                    ++opens;
+                    *library = fuzz::fixed_library;
+                    return true;
+                };
+                support::TunablesGuard guard;
+                moxTunables.chunk_bytes = chunk_bytes;
+                moxTunables.threads = 3;
+                const std::unique_ptr<MoxModel> model = moxReadOBJText("model.obj", text, opener);
+                ASSERT_TRUE(model);
+                EXPECT_EQ(opens, c.tries);
+                if (c.tries == 1) {
+                    if (expected.empty())
+                        expected = triangles_text(*model);
+                    EXPECT_EQ(triangles_text(*model), expected);
+                }
+            }
 }
 
 // A chunk starts only at a line whose first byte no number can begin and
