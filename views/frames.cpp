@@ -1,4 +1,5 @@
-// One more frame after a frame at a new size.
+// One more frame after a frame at a new size, and a late frame of every
+// window once the sizes stand still.
 #include "views/frames.h"
 
 #include <GL/freeglut.h>
@@ -18,6 +19,22 @@ struct WindowFrames {
 };
 
 std::vector<WindowFrames> windows;
+
+// Every frame at a new size arms the late frame anew; GLUT cannot cancel a
+// timer, so each timer carries the number of its arming and only the latest
+// one draws.
+const int late_frame_delay_ms = 100;
+int late_frame_armed = 0;
+
+void on_late_frame(int armed)
+{
+    if (armed != late_frame_armed)
+        return;
+    for (const WindowFrames& w : windows) {
+        glutSetWindow(w.window);
+        glutPostRedisplay();
+    }
+}
 
 WindowFrames& frames_of(int window)
 {
@@ -53,6 +70,8 @@ void note_reshape(int width, int height) { note_glut_size(glutGetWindow(), width
 void swap_frame()
 {
     glutSwapBuffers();
-    if (frame_swapped(glutGetWindow()))
+    if (frame_swapped(glutGetWindow())) {
         glutPostRedisplay();
+        glutTimerFunc(late_frame_delay_ms, on_late_frame, ++late_frame_armed);
+    }
 }

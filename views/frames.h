@@ -4,6 +4,13 @@
 // presented at the old size, and nothing repairs it until the next input.
 // Each window therefore draws one more frame after a frame at a size that
 // GLUT had not given it before; frames after a drag or a key draw none.
+//
+// A compositor can drop frames too: after mutter (GNOME's window manager)
+// has itself resized or mapped a window under X11, it does not bring the
+// screen up to date for what the window draws a few hundredths of a second
+// later; the window holds the right picture, the screen keeps the one
+// before until the window draws again. So 100 ms after its latest frame at
+// a new size, every window draws one late frame.
 #pragma once
 
 // True while refresh_all_views re-runs the view reshape routines: those
@@ -21,6 +28,6 @@ bool frame_swapped(int window);
 
 // For the reshape callbacks: note_glut_size for the current window.
 void note_reshape(int width, int height);
-// For the display callbacks: swaps the current window's buffers and posts
-// one more redisplay when frame_swapped asks for it.
+// For the display callbacks: swaps the current window's buffers; after a
+// frame at a new size, posts one more redisplay and arms the late frame.
 void swap_frame();
