@@ -181,7 +181,8 @@ TEST_P(OnRelease, InstallsWhatIsMissingInOneCallByTheReleasesNames)
     for (std::string word; words >> word;)
         packages.insert(word);
     EXPECT_TRUE(packages.count("install"));
-    for (const char* p : {"g++", "cmake", "libglu1-mesa-dev", "libgtest-dev", "xvfb", "libxtst-dev", "clang", "openbox"})
+    for (const char* p : {"g++", "cmake", "libglu1-mesa-dev", "libgtest-dev", "xvfb", "libxtst-dev", "clang", "openbox",
+                          "mutter", "xwayland"})
         EXPECT_TRUE(packages.count(p)) << p;
     for (const std::string& p : c.asked)
         EXPECT_TRUE(packages.count(p)) << p;
@@ -189,8 +190,9 @@ TEST_P(OnRelease, InstallsWhatIsMissingInOneCallByTheReleasesNames)
         EXPECT_FALSE(packages.count(p)) << p;
 }
 
-const std::vector<std::string> freeglut2 = {"freeglut3-dev"};
-const std::vector<std::string> freeglut3_and_runtimes = {"libglut-dev", "libclang-rt-dev"};
+// The names of Debian 11 and Ubuntu 22.04, and those of the later releases.
+const std::vector<std::string> freeglut2 = {"freeglut3-dev", "dbus"};
+const std::vector<std::string> freeglut3_and_runtimes = {"libglut-dev", "libclang-rt-dev", "dbus-daemon"};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OnRelease,
