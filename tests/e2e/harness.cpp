@@ -703,8 +703,13 @@ XWindow find_window(const char* name)
     std::vector<Window> found = toplevels_named(name);
     if (found.empty())
         collect_named(root(), name, 3, found);
+    // mutter 48 draws frames in windows that carry the name of the window
+    // inside: a window of the same name within the one found is the client.
+    std::vector<Window> inner;
+    if (!found.empty())
+        collect_named(found.back(), name, 2, inner);
     sync();
-    return found.empty() ? 0 : found.back();
+    return !inner.empty() ? inner.back() : found.empty() ? 0 : found.back();
 }
 
 int toplevel_x = 50, toplevel_y = 50;
@@ -847,11 +852,14 @@ void drag_toplevel_corner(int width, int height, int steps)
         sync();
         return;
     }
-    // The frame's outermost corner pixel is its resize grip.
+    // The resize grip: the frame's lower right corner, but within 4 pixels of
+    // the window's own (mutter 48's frame reaches further out, into a shadow
+    // that takes no input).
     XWindowAttributes f;
     if (!XGetWindowAttributes(display(), frame_of(w), &f))
         return;
-    const int x = f.x + f.width + 2 * f.border_width - 1, y = f.y + f.height + 2 * f.border_width - 1;
+    const int x = std::min(f.x + f.width + 2 * f.border_width - 1, from.x + from.width + 3);
+    const int y = std::min(f.y + f.height + 2 * f.border_width - 1, from.y + from.height + 3);
     move_pointer(x, y);
     button_down(1);
     for (int i = 1; i <= steps; ++i) {
