@@ -18,19 +18,20 @@
 //   Screen-space view  the seven sample models in data/
 //   Command window     [s] Swap translate/rotate, [r] Reset parameters, Quit
 //
-// Run it from the project root: model paths are relative to the working directory.
+// Run it from the project root: model paths are relative to the working
+// directory (on Windows, the folder of the executable).
 #include "app/startup.h"
+#include "platform/platform.h"
 #include "windows/layout.h"
 
 #include <GL/freeglut.h>
 
-#include <cstdio>
-
 int main(int argc, char** argv)
 {
-    // Each diagnostic line reaches a pipe or file as it is written, in order
-    // with standard error's, and none is lost when the process is killed.
-    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    // Each diagnostic line reaches a console, pipe or file as it is written,
+    // in order with standard error's, and none is lost when the process is
+    // killed; on Windows, from the folder of the executable.
+    begin_program();
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(587, 587);
     glutInitWindowPosition(50, 50);

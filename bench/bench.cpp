@@ -6,15 +6,18 @@
 // one process) and the ratios that the performance notes track. It never
 // fails on a figure.
 //
-//   orbilux_bench [--runs N] [--data DIR] [--samples DIR] [--no-draw] [--no-read] [--output FILE]
+//   orbilux_bench [--runs N] [--data DIR] [--samples DIR] [--large] [--no-draw] [--no-read] [--output FILE]
 //
 // --data: where the generated inputs are kept; --samples: the sample models,
-// of which the largest is drawn (data/ of the source tree by default).
+// of which the largest is drawn (data/ of the source tree by default);
+// --large: a torus of 4.2 million triangles (465 MB) is generated and
+// timed too, with the same rows as the 1M one.
 #include "bench/draw_bench.h"
 #include "bench/gen.h"
 #include "bench/others.h"
 #include "bench/timing.h"
 #include "model/mox.h"
+#include "bench/prepare.h"
 #include "model/parallel.h"
 
 #include <algorithm>
@@ -53,7 +56,7 @@ void say(const char* format, ...)
 // (which also brings the file into the page cache), so that a change in the
 // machine's load during the run falls on all ways alike. Gives each way's
 // median milliseconds and what its last call returned; a way that throws
-// gets -1.
+// or returns -1 (another reader's failure) gets -1.
 void time_interleaved(int runs, std::vector<std::function<long()>>& ways, std::vector<double>& ms,
                       std::vector<long>& results)
 {
@@ -68,6 +71,10 @@ void time_interleaved(int runs, std::vector<std::function<long()>>& ways, std::v
             try {
                 results[w] = ways[w]();
             } catch (const MoxFailure&) {
+                failed[w] = true;
+                continue;
+            }
+            if (results[w] < 0) {
                 failed[w] = true;
                 continue;
             }
@@ -134,12 +141,10 @@ long read_blocks_and_scan(const char* path)
 // Reads (and prepares) on up to threads threads; 0: as the library chooses.
 long mox_read(const char* path, bool prepare, unsigned threads)
 {
-    moxThreads = threads;
+    moxTunables.threads = threads;
     std::unique_ptr<MoxModel> model = moxReadOBJ(path);
     if (prepare) {
-        moxFitUnitCube(model.get());
-        moxFaceNormals(model.get());
-        moxVertexNormals(model.get(), 90.0f);
+        bench_prepare(model.get());
     }
     return model->triangle_count;
 }
@@ -174,7 +179,7 @@ struct Input {
     TorusShape shape;
 };
 
-enum class Kind { floor, read, prepare, tinyobj, assimp };
+enum class Kind { floor, read, prepare, tinyobj, assimp, fast_obj, rapidobj, rapidobj_triangulate };
 
 // One reader of one file: what it is, and what it took.
 struct ReadRow {
@@ -220,9 +225,10 @@ std::vector<std::string> sample_models(const std::string& directory)
 }
 
 // Runs an orbilux_readtime program over files and adds each file's two
-// medians to read and prepare.
+// medians to read and prepare; threads becomes the most threads its
+// process had.
 void readtime(const char* program, const char* options, int runs, const std::vector<std::string>& files,
-              std::vector<std::vector<double>>& read, std::vector<std::vector<double>>& prepare)
+              std::vector<std::vector<double>>& read, std::vector<std::vector<double>>& prepare, long& threads)
 {
     std::string command = std::string("'") + program + "' " + options + " " + std::to_string(runs);
     for (const std::string& file : files)
@@ -233,9 +239,11 @@ void readtime(const char* program, const char* options, int runs, const std::vec
     char line[4096];
     for (size_t i = 0; i < files.size() && std::fgets(line, sizeof line, child); ++i) {
         double r, p;
-        if (std::sscanf(line, "%lf %lf", &r, &p) == 2) {
+        long t;
+        if (std::sscanf(line, "%lf %lf %ld", &r, &p, &t) == 3) {
             read[i].push_back(r);
             prepare[i].push_back(p);
+            threads = std::max(threads, t);
         }
     }
     pclose(child);
@@ -310,6 +318,7 @@ int main(int argc, char** argv)
     int runs = 5;
     bool draw = true;
     bool read = true;
+    bool large = false;
     std::string data = ORBILUX_BENCH_DATA;
     std::string output;
     std::string samples = std::string(ORBILUX_SOURCE_DIR) + "/data";
@@ -326,20 +335,31 @@ int main(int argc, char** argv)
             draw = false;
         else if (!std::strcmp(argv[i], "--no-read"))
             read = false;
+        else if (!std::strcmp(argv[i], "--large"))
+            large = true;
         else {
-            std::fprintf(stderr, "usage: orbilux_bench [--runs N] [--data DIR] [--samples DIR] [--no-draw] [--no-read] [--output FILE]\n");
+            std::fprintf(stderr, "usage: orbilux_bench [--runs N] [--data DIR] [--samples DIR] [--large] [--no-draw] [--no-read] [--output FILE]\n");
             return 2;
         }
     }
     mkdir(data.c_str(), 0777);
 
-    const Input inputs[] = {
+    std::vector<Input> inputs = {
         {"torus 1M, v/vt/vn, f a/b/c, 8 groups + materials", "torus_1m_full.obj", {1000, 500, 8, true}},
         {"torus 1M, positions only, quads", "torus_1m_quads.obj", {1000, 500, 4, false}},
         {"torus 5k, v/vt/vn, f a/b/c, 8 groups + materials", "torus_5k_full.obj", {50, 50, 8, true}},
         {"torus 100k (draw), v/vt/vn, 8 groups + materials", "torus_100k_full.obj", {250, 200, 8, true}},
     };
-    const int read_inputs = 3;
+    // The inputs read and timed, in the order of the tables; the large files
+    // are also in the side-by-side and memory tables.
+    std::vector<int> read_files = {0, 1, 2};
+    std::vector<int> large_files = {0, 1};
+    if (large) {
+        inputs.push_back({"torus 4.2M, v/vt/vn, f a/b/c, 8 groups + materials", "torus_4m_full.obj",
+                          {2000, 1050, 8, true}});
+        read_files.insert(read_files.begin() + 2, 4);
+        large_files.push_back(4);
+    }
 
     utsname machine;
     uname(&machine);
@@ -360,6 +380,22 @@ int main(int argc, char** argv)
                        : "not built in (install libtinyobjloader-dev and reconfigure)",
         have_assimp() ? "built in (Debian libassimp-dev, ReadFile with aiProcess_Triangulate)"
                       : "not built in (install libassimp-dev and reconfigure)");
+    if (have_fast_obj())
+        say("- fast_obj %s: built in from its single header with this build's flags; fast_obj_read then\n"
+            "  fast_obj_destroy, one thread, materials read; faces are kept as read, so its triangles are counted\n"
+            "  as each face's fan\n",
+            fast_obj_version());
+    else
+        say("- fast_obj: not built in (configure with -DORBILUX_BENCH_PEERS=DIR, DIR holding fast_obj.h)\n");
+    if (have_rapidobj())
+        say("- rapidobj %s: built in from its single header with this build's flags; ParseFile with its defaults\n"
+            "  (%u threads, one per hardware thread, for a file over 1 MiB; materials read), faces kept as read\n"
+            "  and counted as fans; and ParseFile + Triangulate (a quad cut along its shorter diagonal, larger\n"
+            "  faces by ear clipping, triangles left alone); it frees its parse buffers on a detached thread\n"
+            "  after returning, so that freeing is outside its time\n",
+            rapidobj_version(), rapidobj_threads(1L << 30));
+    else
+        say("- rapidobj: not built in (configure with -DORBILUX_BENCH_PEERS=DIR, DIR holding rapidobj.hpp)\n");
 
     for (const Input& input : inputs) {
         std::string path = data + "/" + input.file;
@@ -380,12 +416,12 @@ int main(int argc, char** argv)
             thread_counts.push_back(t);
     thread_counts.push_back(all_cores);
 
-    std::vector<std::vector<ReadRow>> rows(read_inputs);
+    std::vector<std::vector<ReadRow>> rows(inputs.size());
     double memory_ratio = -1;
     if (read) {
     // Reading: the floors, then moxReadOBJ alone and with preparation at each
     // thread count, then the other readers, all taking turns.
-    for (int f = 0; f < read_inputs; ++f) {
+    for (int f : read_files) {
         const Input& input = inputs[f];
         std::string path = data + "/" + input.file;
         const char* p = path.c_str();
@@ -407,6 +443,22 @@ int main(int argc, char** argv)
             row[row.size() - 2].run = [p] { return tinyobj_read(p); };
         if (have_assimp())
             row.back().run = [p] { return assimp_read(p); };
+        const unsigned rapidobj_count = rapidobj_threads(file_size(path));
+        const std::string rapidobj_label =
+            rapidobj_count == 1 ? "1 thread" : std::to_string(rapidobj_count) + " threads";
+        row.push_back({"fast_obj_read (one thread, faces as read)", Kind::fast_obj, 0, nullptr});
+        if (have_fast_obj())
+            row.back().run = [p] { return fast_obj_read_count(p); };
+        row.push_back({have_rapidobj() ? "rapidobj ParseFile (" + rapidobj_label + ", faces as read)"
+                                       : "rapidobj ParseFile (faces as read)",
+                       Kind::rapidobj, 0, nullptr});
+        if (have_rapidobj())
+            row.back().run = [p] { return rapidobj_read(p, false); };
+        row.push_back({have_rapidobj() ? "rapidobj ParseFile + Triangulate (" + rapidobj_label + ")"
+                                       : "rapidobj ParseFile + Triangulate",
+                       Kind::rapidobj_triangulate, 0, nullptr});
+        if (have_rapidobj())
+            row.back().run = [p] { return rapidobj_read(p, true); };
         std::vector<std::function<long()>> ways;
         for (const ReadRow& r : row)
             ways.push_back(r.run);
@@ -421,11 +473,12 @@ int main(int argc, char** argv)
 
     say("\n## Reading and preparing\n\n");
     say("| file | MB | reader | ms | MB/s | triangles |\n|---|---:|---|---:|---:|---:|\n");
-    for (int f = 0; f < read_inputs; ++f) {
+    for (int f : read_files) {
         double mb = file_size(data + "/" + inputs[f].file) / 1e6;
         for (const ReadRow& row : rows[f]) {
             if (row.ms < 0) {
-                say("| %s | %.1f | %s | not built in | | |\n", inputs[f].label, mb, row.label.c_str());
+                say("| %s | %.1f | %s | %s | | |\n", inputs[f].label, mb, row.label.c_str(),
+                    row.run ? "failed" : "not built in");
                 continue;
             }
             char triangles[32] = "";
@@ -445,7 +498,7 @@ int main(int argc, char** argv)
     say("\n## Threads: how many times faster than one thread (> 1 is faster)\n\n");
     say("| file | threads | read ms | read speed-up | read + prepare ms | read + prepare speed-up |\n");
     say("|---|---:|---:|---:|---:|---:|\n");
-    for (int f = 0; f < read_inputs; ++f) {
+    for (int f : read_files) {
         if (!find_row(rows[f], Kind::read, 1))
             continue;
         const double one_read = find_row(rows[f], Kind::read, 1)->ms;
@@ -463,7 +516,7 @@ int main(int argc, char** argv)
     say("\n## Ratios at all cores (how many times faster than the other reader, > 1 is faster; and how many times the floor)\n\n");
     say("| file | read vs tinyobjloader | read+prepare vs tinyobjloader | read vs assimp | read+prepare vs assimp | read time / floor time (whole file + memchr) |\n");
     say("|---|---:|---:|---:|---:|---:|\n");
-    for (int f = 0; f < read_inputs; ++f) {
+    for (int f : read_files) {
         const unsigned t = find_row(rows[f], Kind::read, all_cores) ? all_cores : 0;
         const double read_ms = find_row(rows[f], Kind::read, t)->ms;
         const double prepare_ms = find_row(rows[f], Kind::prepare, t)->ms;
@@ -476,6 +529,43 @@ int main(int argc, char** argv)
         ratio(assimp_ms, prepare_ms, d);
         ratio(read_ms, rows[f][0].ms, e);
         say("| %s | %s | %s | %s | %s | %s |\n", inputs[f].label, a, b, cc, d, e);
+    }
+
+    // fast_obj reads on one thread, rapidobj on every hardware thread: each
+    // beside this library on as many, from the same interleaved runs.
+    say("\n## Side by side with fast_obj and rapidobj (ours / theirs: < 1 means ours takes less time)\n\n");
+    if (!have_fast_obj() && !have_rapidobj()) {
+        say("fast_obj and rapidobj are not built in (configure with -DORBILUX_BENCH_PEERS=DIR); nothing to compare.\n");
+    } else {
+        say("| file | ours | ms | theirs | ms | ours / theirs | triangles, ours / theirs |\n");
+        say("|---|---|---:|---|---:|---:|---|\n");
+        struct Pair {
+            Kind ours;
+            unsigned threads;
+            Kind theirs;
+        };
+        const Pair pairs[] = {
+            {Kind::read, 1, Kind::fast_obj},
+            {Kind::read, all_cores, Kind::rapidobj},
+            {Kind::read, all_cores, Kind::rapidobj_triangulate},
+            {Kind::prepare, all_cores, Kind::rapidobj},
+            {Kind::prepare, all_cores, Kind::rapidobj_triangulate},
+        };
+        for (int f : large_files)
+            for (const Pair& pair : pairs) {
+                const ReadRow* ours = find_row(rows[f], pair.ours, pair.threads);
+                const ReadRow* theirs = find_row(rows[f], pair.theirs, 0);
+                if (!ours || !theirs || !theirs->run)
+                    continue;
+                if (theirs->ms < 0 || ours->ms < 0) {
+                    say("| %s | %s | %.1f | %s | failed | | |\n", inputs[f].label, ours->label.c_str(), ours->ms,
+                        theirs->label.c_str());
+                    continue;
+                }
+                say("| %s | %s | %.1f | %s | %.1f | %.2f | %ld / %ld |\n", inputs[f].label, ours->label.c_str(),
+                    ours->ms, theirs->label.c_str(), theirs->ms, ours->ms / theirs->ms, ours->triangles,
+                    theirs->triangles);
+            }
     }
 
     // The sample models: each is one chunk and one range, read in the calling thread.
@@ -494,8 +584,7 @@ int main(int argc, char** argv)
     }
 
     // Against the earlier revision's library, when it was built in: separate
-    // processes taking turns, both on one thread (a library without threads
-    // ignores the setting).
+    // processes taking turns, both confined to one processor.
     if (*ORBILUX_READTIME_BASE_PROGRAM) {
         std::vector<std::string> files = sample_files;
         for (int f : {2, 0, 1})
@@ -503,15 +592,24 @@ int main(int argc, char** argv)
         std::vector<std::vector<double>> now_read(files.size()), now_prepare(files.size()), base_read(files.size()),
             base_prepare(files.size());
         const int rounds = 7;
+        long now_threads = -1, base_threads = -1;
         for (int round = 0; round < rounds; ++round) {
-            readtime(ORBILUX_READTIME_PROGRAM, "--threads 1", runs, files, now_read, now_prepare);
-            readtime(ORBILUX_READTIME_BASE_PROGRAM, "--threads 1", runs, files, base_read, base_prepare);
+            readtime(ORBILUX_READTIME_PROGRAM, "--threads 1", runs, files, now_read, now_prepare, now_threads);
+            readtime(ORBILUX_READTIME_BASE_PROGRAM, "--threads 1", runs, files, base_read, base_prepare,
+                     base_threads);
         }
         say("\n## This library on one thread against the earlier revision's (%s), side by side\n\n",
             ORBILUX_BASELINE_LABEL);
         say("- separate processes taking turns, %d rounds; each figure the fastest round's median of %d runs, since\n"
-            "  other work on the machine only ever adds time\n\n",
+            "  other work on the machine only ever adds time\n",
             rounds, runs);
+        say("- each process confined to one processor (sched_setaffinity) before its library counts them; the most\n"
+            "  threads a process had: %ld now, %ld before\n",
+            now_threads, base_threads);
+        if (now_threads > 1 || base_threads > 1)
+            say("- more threads than its one processor: that library counts the machine's processors, not those the\n"
+                "  process may run on, and its threads share the one\n");
+        say("\n");
         say("| file | read ms before | read ms now | now / before | read + prepare ms before | now | now / before |\n");
         say("|---|---:|---:|---:|---:|---:|---:|\n");
         for (size_t i = 0; i < files.size(); ++i) {
@@ -527,16 +625,20 @@ int main(int argc, char** argv)
     }
 
     // Memory.
-    say("\n## Peak resident memory (fresh process per row, VmHWM)\n\n");
+    say("\n## Peak memory (fresh process per row: resident memory not backed by files, sampled every 0.1 ms;\n"
+        "a file the reader maps is the page cache's and not counted, a copy of it in memory is)\n\n");
     say("| file | what | baseline MB | peak MB | peak - baseline MB | model arrays MB | (peak - baseline) / arrays |\n");
     say("|---|---|---:|---:|---:|---:|---:|\n");
-    for (int f = 0; f < 2; ++f) {
+    for (int f : large_files) {
         std::string path = data + "/" + inputs[f].file;
-        const char* what[] = {"mox", "mox-read", "tinyobj", "assimp"};
+        const char* what[] = {"mox", "mox-read", "tinyobj", "assimp", "fast_obj", "rapidobj", "rapidobj-triangulate"};
         const char* label[] = {"read + prepare (the program)", "read only", "tinyobjloader LoadObj",
-                               "assimp ReadFile"};
-        for (int w = 0; w < 4; ++w) {
-            if ((w == 2 && !have_tinyobj()) || (w == 3 && !have_assimp()))
+                               "assimp ReadFile", "fast_obj_read", "rapidobj ParseFile",
+                               "rapidobj ParseFile + Triangulate"};
+        const bool built_in[] = {true, true, have_tinyobj(), have_assimp(), have_fast_obj(), have_rapidobj(),
+                                 have_rapidobj()};
+        for (int w = 0; w < 7; ++w) {
+            if (!built_in[w])
                 continue;
             Peak peak = measure_peak(what[w], path);
             if (!peak.ok) {
@@ -621,12 +723,21 @@ int main(int argc, char** argv)
     } else {
         say("| read vs tinyobjloader | n/a | a reader missing or failed |\n");
     }
+    const ReadRow* one_read = find_row(rows[0], Kind::read, 1);
+    const ReadRow* fast = find_row(rows[0], Kind::fast_obj, 0);
+    const ReadRow* rapid = find_row(rows[0], Kind::rapidobj, 0);
+    if (one_read && fast && fast->ms > 0)
+        say("| read, one thread <= 1.1 x fast_obj's read (100 MB file) | %.2f x | %s |\n", one_read->ms / fast->ms,
+            verdict(one_read->ms <= 1.1 * fast->ms));
+    if (all_prepare && rapid && rapid->ms > 0)
+        say("| read + prepare, all cores <= 1.0 x rapidobj's all-thread read (100 MB file) | %.2f x | %s |\n",
+            all_prepare->ms / rapid->ms, verdict(all_prepare->ms <= rapid->ms));
     if (baseline_ratio > 0)
         say("| one thread and sample models no slower than before (worst now / before, 1.05 for noise) | %.2f | %s |\n",
             baseline_ratio, verdict(baseline_ratio <= 1.05));
     if (memory_ratio > 0)
-        say("| peak memory while preparing 1M triangles <= 1.5 x its arrays | %.2f x | %s |\n", memory_ratio,
-            verdict(memory_ratio <= 1.5));
+        say("| peak memory while preparing 1M triangles <= 1.3 x its arrays | %.2f x | %s |\n", memory_ratio,
+            verdict(memory_ratio <= 1.3));
     if (draw_ratio > 0)
         say("| redraw (draw_current_model) <= 1.1 x display list, worst model | %.2f x | %s |\n", draw_ratio,
             verdict(draw_ratio <= 1.1));

@@ -1,32 +1,62 @@
 // orbilux_peak READER FILE: reads (and for "mox", prepares) one model in a
-// fresh process and prints "baseline_kb peak_kb array_bytes triangles":
-// VmHWM before and after, and the bytes of the model's own arrays. Run once
-// per measurement so nothing allocated earlier hides the peak.
-//
-// orbilux_peak digest FILE: reads and prepares the model and prints one hash
-// of every field, array, group and material, to show that a change for speed
-// leaves the prepared model bit for bit the same.
+// fresh process and prints "baseline_kb peak_kb array_bytes triangles": the
+// resident memory not backed by files before, and the most of it while the
+// reader ran, and the bytes of the model's own arrays. Pages of a file the
+// reader maps are the page cache's, not the reader's, so they are not
+// counted; a copy of the file in memory is. Run once per measurement so
+// nothing allocated earlier hides the peak.
 #include "bench/others.h"
 #include "model/mox.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
-long high_water_kb()
+// Resident memory not backed by files: resident less shared pages (those of
+// mapped files), in kB.
+long anonymous_kb()
 {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
         return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
-            break;
-    std::fclose(status);
-    return kb;
+    long size = 0, resident = 0, shared = 0;
+    const bool read = std::fscanf(statm, "%ld %ld %ld", &size, &resident, &shared) == 3;
+    std::fclose(statm);
+    return read ? (resident - shared) * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
+
+// The most anonymous_kb gave while it ran, sampled every tenth of a millisecond.
+struct Sampler {
+    std::atomic<bool> stop{false};
+    std::atomic<long> peak{0};
+    std::thread thread;
+    void start()
+    {
+        peak = anonymous_kb();
+        thread = std::thread([this] {
+            while (!stop) {
+                const long kb = anonymous_kb();
+                if (kb > peak)
+                    peak = kb;
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        });
+    }
+    long finish()
+    {
+        const long kb = anonymous_kb();
+        if (kb > peak)
+            peak = kb;
+        stop = true;
+        thread.join();
+        return peak;
+    }
+};
 
 template <class T>
 size_t bytes_of(const std::vector<T>& array)
@@ -43,101 +73,45 @@ size_t model_bytes(const MoxModel& model)
     return total;
 }
 
-struct Digest {
-    uint64_t hash = 14695981039346656037ull;
-    void add(const void* data, size_t size)
-    {
-        const unsigned char* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i)
-            hash = (hash ^ bytes[i]) * 1099511628211ull;
-    }
-    template <class T>
-    void add(const std::vector<T>& array)
-    {
-        size_t n = array.size();
-        add(&n, sizeof n);
-        add(array.data(), n * sizeof(T));
-    }
-    void add(const std::string& text) { add(text.c_str(), text.size() + 1); }
-    void add(uint32_t value) { add(&value, sizeof value); }
-};
-
-uint64_t digest_of(const MoxModel& model)
-{
-    Digest d;
-    d.add(model.path);
-    d.add(model.material_library);
-    d.add(model.vertex_count);
-    d.add(model.vertices);
-    d.add(model.normal_count);
-    d.add(model.normals);
-    d.add(model.texcoord_count);
-    d.add(model.texcoords);
-    d.add(model.facet_normal_count);
-    d.add(model.facet_normals);
-    d.add(model.triangle_count);
-    d.add(model.triangles);
-    d.add(model.material_count);
-    for (const MoxMaterial& m : model.materials) {
-        d.add(m.name);
-        d.add(m.diffuse, sizeof m.diffuse);
-        d.add(m.ambient, sizeof m.ambient);
-        d.add(m.specular, sizeof m.specular);
-        d.add(&m.shininess, sizeof m.shininess);
-    }
-    d.add(model.group_count);
-    for (const MoxGroup* group = model.groups.get(); group; group = group->next.get()) {
-        d.add(group->name);
-        d.add(group->triangle_count);
-        d.add(group->triangle_list);
-        d.add(group->material_index);
-    }
-    return d.hash;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: orbilux_peak mox|mox-read|tinyobj|assimp|digest FILE\n");
+        std::fprintf(stderr, "usage: orbilux_peak mox|mox-read|tinyobj|assimp|fast_obj|rapidobj|"
+                             "rapidobj-triangulate FILE\n");
         return 2;
     }
-    if (std::strcmp(argv[1], "digest") == 0) {
-        try {
-            std::unique_ptr<MoxModel> model = moxReadOBJ(argv[2]);
-            moxFitUnitCube(model.get());
-            moxFaceNormals(model.get());
-            moxVertexNormals(model.get(), 90.0f);
-            std::printf("%016llx %s\n", static_cast<unsigned long long>(digest_of(*model)), argv[2]);
-            return 0;
-        } catch (const MoxFailure& failure) {
-            return failure.status;
-        }
-    }
-    long baseline = high_water_kb();
+    // The sampler's thread is started first, so its stack is in the baseline.
+    Sampler sampler;
+    sampler.start();
+    const long baseline = sampler.peak;
     size_t bytes = 0;
     long triangles = -1;
     if (std::strcmp(argv[1], "mox") == 0 || std::strcmp(argv[1], "mox-read") == 0) {
         try {
             std::unique_ptr<MoxModel> model = moxReadOBJ(argv[2]);
-            if (std::strcmp(argv[1], "mox") == 0) {
-                moxFitUnitCube(model.get());
-                moxFaceNormals(model.get());
-                moxVertexNormals(model.get(), 90.0f);
-            }
+            if (std::strcmp(argv[1], "mox") == 0)
+                moxPrepareModel(model.get());
             bytes = model_bytes(*model);
             triangles = model->triangle_count;
         } catch (const MoxFailure& failure) {
+            sampler.finish();
             return failure.status;
         }
     } else if (std::strcmp(argv[1], "tinyobj") == 0) {
         triangles = tinyobj_read(argv[2]);
     } else if (std::strcmp(argv[1], "assimp") == 0) {
         triangles = assimp_read(argv[2]);
+    } else if (std::strcmp(argv[1], "fast_obj") == 0) {
+        triangles = fast_obj_read_count(argv[2]);
+    } else if (std::strcmp(argv[1], "rapidobj") == 0) {
+        triangles = rapidobj_read(argv[2], false);
+    } else if (std::strcmp(argv[1], "rapidobj-triangulate") == 0) {
+        triangles = rapidobj_read(argv[2], true);
     } else {
         return 2;
     }
-    std::printf("%ld %ld %zu %ld\n", baseline, high_water_kb(), bytes, triangles);
+    std::printf("%ld %ld %zu %ld\n", baseline, sampler.finish(), bytes, triangles);
     return triangles < 0 ? 1 : 0;
 }

@@ -1,22 +1,25 @@
 // orbilux_readtime [--threads N] RUNS FILE...: for each file, the median
 // milliseconds of moxReadOBJ alone and of moxReadOBJ + fit + facet + vertex
 // normals, RUNS runs each after one warm-up, the two taking turns. Prints
-// one line per file: "read_ms prepare_ms path". Uses only the library's
-// public functions, so it builds against the library of an earlier revision
-// too (orbilux_readtime_base), to time both side by side; --threads needs a
-// library with threads and is ignored otherwise.
+// one line per file: "read_ms prepare_ms threads path", threads being those
+// the process had after the file's runs. Uses only the library's public
+// functions, so it builds against the library of an earlier revision too
+// (orbilux_readtime_base), to time both side by side.
+//
+// --threads N confines the process to N of the processors it may run on
+// before the library first counts them: the library takes one thread per
+// such processor, whatever its own setting is called in this revision or
+// that one, and a library without threads is unaffected.
 #include "bench/timing.h"
+#include "bench/prepare.h"
 #include "model/mox.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sched.h>
 #include <vector>
-
-#ifdef ORBILUX_READTIME_THREADS
-#include "model/parallel.h"
-#endif
 
 namespace {
 
@@ -25,11 +28,40 @@ double time_one(const char* path, bool prepare)
     const double start = now_ms();
     std::unique_ptr<MoxModel> model = moxReadOBJ(path);
     if (prepare) {
-        moxFitUnitCube(model.get());
-        moxFaceNormals(model.get());
-        moxVertexNormals(model.get(), 90.0f);
+        bench_prepare(model.get());
     }
     return now_ms() - start;
+}
+
+// Keeps the first n processors of those the process may run on.
+bool limit_processors(unsigned n)
+{
+    cpu_set_t allowed, kept;
+    if (n == 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return false;
+    CPU_ZERO(&kept);
+    unsigned taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < n; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &kept);
+            ++taken;
+        }
+    return sched_setaffinity(0, sizeof kept, &kept) == 0;
+}
+
+// The threads the process has now (the library's helpers sleep between calls).
+long thread_count()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long threads = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "Threads: %ld", &threads) == 1)
+            break;
+    std::fclose(status);
+    return threads;
 }
 
 }  // namespace
@@ -38,9 +70,10 @@ int main(int argc, char** argv)
 {
     int first = 1;
     if (argc > 2 && std::strcmp(argv[1], "--threads") == 0) {
-#ifdef ORBILUX_READTIME_THREADS
-        moxThreads = static_cast<unsigned>(std::atoi(argv[2]));
-#endif
+        if (!limit_processors(static_cast<unsigned>(std::atoi(argv[2])))) {
+            std::fprintf(stderr, "orbilux_readtime: cannot confine the process to %s processors\n", argv[2]);
+            return 2;
+        }
         first = 3;
     }
     if (argc < first + 2) {
@@ -62,7 +95,7 @@ int main(int argc, char** argv)
         } catch (const MoxFailure& failure) {
             return failure.status;
         }
-        std::printf("%.4f %.4f %s\n", median(read), median(prepared), argv[f]);
+        std::printf("%.4f %.4f %ld %s\n", median(read), median(prepared), thread_count(), argv[f]);
     }
     return 0;
 }

@@ -16,7 +16,7 @@ seed_name() {  # path -> file name in the corpus: the path with / as -
 }
 
 while IFS= read -r -d '' file; do
-    sed 's/^mtllib .*/mtllib lib.mtl/' "$file" >"$obj_dir/$(seed_name "${file#tests/fixtures/}")"
+    sed 's/^\(\xEF\xBB\xBF\)\{0,1\}mtllib .*/\1mtllib lib.mtl/' "$file" >"$obj_dir/$(seed_name "${file#tests/fixtures/}")"
 done < <(find tests/fixtures -name '*.obj' -type f -print0 | sort -z)
 while IFS= read -r -d '' file; do
     cp "$file" "$mtl_dir/$(seed_name "${file#tests/fixtures/}")"
@@ -25,7 +25,7 @@ done < <(find tests/fixtures -name '*.mtl' -type f -print0 | sort -z)
 for file in data/*.obj; do
     [ -e "$file" ] || continue
     name=$(basename "$file" .obj)
-    head -c 1500 "$file" | sed 's/^mtllib .*/mtllib lib.mtl/' >"$obj_dir/data-$name-head.obj"
+    head -c 1500 "$file" | sed 's/^\(\xEF\xBB\xBF\)\{0,1\}mtllib .*/\1mtllib lib.mtl/' >"$obj_dir/data-$name-head.obj"
     # The first twelve faces with the elements they use, renumbered from 1,
     # and the group and material statements among them.
     awk -v faces=12 '

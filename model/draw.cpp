@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "model/messages.h"
 #include "model/mox.h"
 #include "model/slots.h"
 
@@ -11,34 +12,31 @@ void moxDraw(const MoxModel* model, unsigned mode)
 {
     const unsigned requested = mode;
     if ((mode & MOX_RENDER_FLAT) && model->facet_normals.empty()) {
-        std::fputs("moxDraw() warning: flat render mode requested with no facet normals defined.\n", stdout);
+        moxMessage(stdout, "moxDraw() warning: flat render mode requested with no facet normals defined.\n");
         mode &= ~MOX_RENDER_FLAT;
     }
     if ((mode & MOX_RENDER_SMOOTH) && model->normals.empty()) {
-        std::fputs("moxDraw() warning: smooth render mode requested with no normals defined.\n", stdout);
+        moxMessage(stdout, "moxDraw() warning: smooth render mode requested with no normals defined.\n");
         mode &= ~MOX_RENDER_SMOOTH;
     }
     if ((mode & MOX_RENDER_TEXTURE) && model->texcoords.empty()) {
-        std::fputs("moxDraw() warning: texture render mode requested with no texture coordinates defined.\n",
-                   stdout);
+        moxMessage(stdout, "moxDraw() warning: texture render mode requested with no texture coordinates defined.\n");
         mode &= ~MOX_RENDER_TEXTURE;
     }
     if ((mode & MOX_RENDER_FLAT) && (mode & MOX_RENDER_SMOOTH)) {
-        std::fputs("moxDraw() warning: flat render mode requested and smooth render mode requested (using smooth).\n",
-                   stdout);
+        moxMessage(stdout, "moxDraw() warning: flat render mode requested and smooth render mode requested (using smooth).\n");
         mode &= ~MOX_RENDER_FLAT;
     }
     if ((mode & MOX_RENDER_COLOR) && model->materials.empty()) {
-        std::fputs("moxDraw() warning: color render mode requested with no materials defined.\n", stdout);
+        moxMessage(stdout, "moxDraw() warning: color render mode requested with no materials defined.\n");
         mode &= ~MOX_RENDER_COLOR;
     }
     if ((mode & MOX_RENDER_MATERIAL) && model->materials.empty()) {
-        std::fputs("moxDraw() warning: material render mode requested with no materials defined.\n", stdout);
+        moxMessage(stdout, "moxDraw() warning: material render mode requested with no materials defined.\n");
         mode &= ~MOX_RENDER_MATERIAL;
     }
     if ((mode & MOX_RENDER_COLOR) && (mode & MOX_RENDER_MATERIAL)) {
-        std::fputs("moxDraw() warning: color and material render mode requested using only material mode.\n",
-                   stdout);
+        moxMessage(stdout, "moxDraw() warning: color and material render mode requested using only material mode.\n");
         mode &= ~MOX_RENDER_COLOR;
     }
     // A warning is seen before any drawing, also when standard output is a file.

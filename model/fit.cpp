@@ -1,4 +1,5 @@
-// Unit-cube fitting, facet normals and the small vector operations they share.
+// Unit-cube fitting, facet normals, the preparation of a model for the
+// program, and the small vector operations they share.
 // Intermediates are doubles; every stored value is rounded to float.
 #include <cmath>
 
@@ -37,7 +38,7 @@ struct Box {
 };
 
 // Widens box by the vertex at v: a coordinate is taken only when it lies
-// strictly beyond, so a NaN never is and of 0 and -0 the earlier stays.
+// strictly beyond, so of 0 and -0 the earlier stays.
 void widen(Box* box, const float* v)
 {
     for (int a = 0; a < 3; ++a) {
@@ -46,24 +47,35 @@ void widen(Box* box, const float* v)
     }
 }
 
+// Whether the vertex at v is fitted: every coordinate a number of a
+// magnitude the cube's extent can hold.
+bool fitted(const float* v)
+{
+    return std::fabs(v[0]) <= mox_largest_fitted_coordinate && std::fabs(v[1]) <= mox_largest_fitted_coordinate &&
+           std::fabs(v[2]) <= mox_largest_fitted_coordinate;
+}
+
 }  // namespace
 
 float moxFitUnitCube(MoxModel* model)
 {
-    // Without a first vertex there is no box to start from.
+    // The box starts at the first fitted vertex (vertex 1 but for a
+    // malformed file); without one there is no box to start from.
     const uint32_t count = mox_slot_limit(model->vertices, 3, model->vertex_count);
-    if (count == 0) return 1.0f;
-
-    // The box of each range of vertices, each started at vertex 1 as the
-    // whole scan is, then widened by the ranges in order: the same bits as
-    // one scan from vertex 1 to the last.
     float* v = model->vertices.data();
-    const size_t ranges = mox_range_count(count);
-    std::vector<Box> boxes(ranges);
-    mox_parallel_ranges(count, ranges, [&](size_t r, size_t begin, size_t end) {
+    uint32_t first = 1;
+    while (first <= count && !fitted(v + 3 * size_t(first))) ++first;
+    if (first > count) return 1.0f;
+
+    // The box of each range of vertices, each started at the first vertex as
+    // the whole scan is, then widened by the ranges in order: the same bits
+    // as one scan from the first vertex to the last.
+    std::vector<Box> boxes(mox_range_count(count));
+    const size_t ranges = mox_parallel_ranges(count, [&](size_t r, size_t begin, size_t end) {
         Box box;
-        for (int a = 0; a < 3; ++a) box.minimum[a] = box.maximum[a] = v[3 + a];
-        for (size_t k = begin + 1; k <= end; ++k) widen(&box, v + 3 * k);
+        for (int a = 0; a < 3; ++a) box.minimum[a] = box.maximum[a] = v[3 * size_t(first) + a];
+        for (size_t k = begin + 1; k <= end; ++k)
+            if (fitted(v + 3 * k)) widen(&box, v + 3 * k);
         boxes[r] = box;
     });
     Box box = boxes[0];
@@ -84,11 +96,11 @@ float moxFitUnitCube(MoxModel* model)
         centre[a] = static_cast<float>((static_cast<double>(minimum[a]) + maximum[a]) * 0.5);
     }
     const float largest = moxMaxOf(moxMaxOf(extent[0], extent[1]), extent[2]);
-    // All extents 0 (every vertex at the origin), or no number: nothing to scale.
+    // All extents 0 (every vertex at the origin): nothing to scale.
     if (!(largest > 0.0f)) return 1.0f;
     const double scale = 2.0 / largest;
 
-    mox_parallel_ranges(count, ranges, [&](size_t, size_t begin, size_t end) {
+    mox_parallel_ranges(count, [&](size_t, size_t begin, size_t end) {
         for (size_t k = begin + 1; k <= end; ++k) {
             float* p = v + 3 * k;
             for (int a = 0; a < 3; ++a) p[a] = static_cast<float>(static_cast<double>(p[a]) - centre[a]);
@@ -120,6 +132,13 @@ void face_normal(MoxModel* model, const std::vector<float>& vertices, uint32_t t
 
 }  // namespace
 
+void moxPrepareModel(MoxModel* model)
+{
+    moxFitUnitCube(model);
+    moxFaceNormals(model);
+    moxVertexNormals(model, mox_crease_angle);
+}
+
 void moxFaceNormals(MoxModel* model)
 {
     const uint32_t count = model->triangle_count;
@@ -129,7 +148,7 @@ void moxFaceNormals(MoxModel* model)
 
     const uint32_t limit = mox_slot_limit(model->triangles, count);
     const std::vector<float>& vertices = model->vertices;
-    mox_parallel_ranges(limit, mox_range_count(limit), [&](size_t, size_t begin, size_t end) {
+    mox_parallel_ranges(limit, [&](size_t, size_t begin, size_t end) {
         for (size_t t = begin; t < end; ++t) face_normal(model, vertices, uint32_t(t));
     });
 }

@@ -1,80 +1,70 @@
-// Sizing of the model's large arrays. An array of several megabytes is
-// reserved and advised for huge pages before it is first written, where the
-// system offers them: the same bytes, with a fraction of the page faults,
-// taken on several threads where there are.
+// The model's large arrays. An array of several megabytes is advised for
+// huge pages before it is first written, where the system offers them, and
+// its fresh pages are faulted in side by side on several threads, so that
+// the kernel's zeroing of them is shared out; then its values are written in
+// one pass over memory already in place.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "model/parallel.h"
-
-#include <sys/mman.h>
+#include "model/platform.h"
 
 // Arrays of at least this many bytes are large.
 constexpr size_t mox_large_array_bytes = size_t{4} << 20;
 
-// Advises [data, data + bytes) for huge pages; a no-op where unsupported.
-inline void mox_advise_huge_pages(void* data, size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    const uintptr_t huge = uintptr_t{1} << 21;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(huge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
+// The room an array's values are to take: its storage, not yet written.
+struct MoxRoom {
+    char* data = nullptr;
+    size_t bytes = 0;
+};
 
-// Reserves a large array's room for count values. With several threads,
-// its fresh pages are first touched side by side, so that the kernel's
-// faulting and zeroing of them is shared out.
+// Releases the array's storage and reserves room for count values; a
+// large array's room is advised for huge pages and given back to be
+// faulted in (a small one's is given back empty).
 template <class T>
-void mox_touch_large(std::vector<T>& array, size_t count)
-{
-    const size_t bytes = count * sizeof(T);
-    array.reserve(count);
-    char* data = reinterpret_cast<char*>(array.data());
-    mox_advise_huge_pages(data, bytes);
-    const size_t parts = std::min<size_t>(moxThreadCount(), bytes >> 21);
-    if (parts > 1) {
-        constexpr size_t page = 4096;
-        mox_parallel_for(parts, [&](size_t part) {
-            const size_t end = mox_range_begin(bytes, parts, part + 1);
-            for (size_t at = mox_range_begin(bytes, parts, part); at < end; at += page)
-                std::memset(data + at, 0, 1);
-        });
-    }
-}
-
-// Releases the array's storage and reserves room for count values, a
-// large array's pages first touched on every thread.
-template <class T>
-void mox_reserve_large(std::vector<T>& array, size_t count)
+MoxRoom mox_reserve_large(std::vector<T>& array, size_t count)
 {
     std::vector<T>().swap(array);
-    if (count * sizeof(T) >= mox_large_array_bytes)
-        mox_touch_large(array, count);
-    else
-        array.reserve(count);
+    array.reserve(count);
+    const size_t bytes = count * sizeof(T);
+    if (bytes < mox_large_array_bytes)
+        return MoxRoom{};
+    char* storage = reinterpret_cast<char*>(array.data());
+    mox_advise_huge_pages(storage, bytes);
+    return MoxRoom{storage, bytes};
 }
 
-// As array.assign(count, value), releasing the previous storage first; a
-// large array's pages are first touched on every thread, then the values
-// are written in one pass over memory already in place.
+// Faults in the pages of the rooms side by side, each thread a share of all of them.
+inline void mox_fault_in(const MoxRoom* rooms, size_t count)
+{
+    size_t total = 0;
+    for (size_t r = 0; r < count; ++r)
+        total += rooms[r].bytes;
+    const size_t parts = std::min<size_t>(moxThreadCount(), total >> 21);
+    mox_parallel_for(parts, [&](size_t part) {
+        // The part's share of the rooms laid end to end.
+        size_t from = mox_range_begin(total, parts, part), to = mox_range_begin(total, parts, part + 1);
+        for (size_t r = 0, offset = 0; r < count && from < to; offset += rooms[r].bytes, ++r) {
+            const size_t room_end = offset + rooms[r].bytes;
+            if (from >= room_end)
+                continue;
+            const size_t end = std::min(to, room_end);
+            mox_fault_in_pages(rooms[r].data + (from - offset), end - from);
+            from = end;
+        }
+    });
+}
+
+// As array.assign(count, value), releasing the previous storage first.
 template <class T>
 void mox_assign_large(std::vector<T>& array, size_t count, const T& value)
 {
-    std::vector<T>().swap(array);
-    if (count * sizeof(T) >= mox_large_array_bytes)
-        mox_touch_large(array, count);
+    const MoxRoom room = mox_reserve_large(array, count);
+    mox_fault_in(&room, 1);
     array.assign(count, value);
 }
 

@@ -13,8 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Render-mode flags for moxDraw, combined with bitwise or.
@@ -91,12 +94,35 @@ MoxGroup* moxEnsureGroup(MoxModel* model, const char* name);   // that group, ad
 uint32_t moxFindMaterial(MoxModel* model, const char* name);   // lowest index with that name; else prints and gives 0
 
 // Readers. moxReadOBJ never returns without a model: an unreadable file
-// prints its line and throws MoxFailure.
+// prints its line and throws MoxFailure. A UTF-8 byte-order mark at the
+// start of an OBJ or MTL file is skipped, and a backslash at the end of a
+// line joins it with the next.
 std::unique_ptr<MoxModel> moxReadOBJ(const char* path);
 void moxReadMTL(MoxModel* model, const char* name);  // library name relative to the directory of model->path
-std::string moxPathPrefix(const char* path);         // directory part of path up to its last '/', or ""
+std::string moxPathPrefix(const char* path);         // directory part of path up to its last separator (mox_path_separators), or ""
 
-// Preparation.
+// Gives the text of the material library file_name, as moxReadMTL composes
+// it; false when there is no such file (it cannot be opened).
+using MoxLibraryOpener = std::function<bool(const std::string& file_name, std::string* text)>;
+
+// Reads an OBJ model from text in memory as moxReadOBJ reads the file at
+// path, with the same results and messages: path names it in messages and
+// in the model, and its material libraries come from open_library.
+std::unique_ptr<MoxModel> moxReadOBJText(const char* path, std::string_view text,
+                                         const MoxLibraryOpener& open_library);
+
+// The crease angle in degrees at which the program prepares every model:
+// at a vertex, facets that meet at a smaller angle share one averaged normal.
+constexpr float mox_crease_angle = 90.0f;
+
+// Coordinates beyond this magnitude (half the largest float), infinities
+// and NaNs are not fitted: with them the cube's extent would overflow. The
+// OBJ reader warns of the first such vertex.
+constexpr float mox_largest_fitted_coordinate = std::numeric_limits<float>::max() / 2;
+
+// Preparation. moxPrepareModel is what the program does to every model it
+// reads: moxFitUnitCube, moxFaceNormals, moxVertexNormals at mox_crease_angle.
+void moxPrepareModel(MoxModel* model);
 float moxFitUnitCube(MoxModel* model);   // centre on the origin, scale into -1..1; returns the factor
 void moxFaceNormals(MoxModel* model);    // one unit facet normal per triangle
 void moxVertexNormals(MoxModel* model, float angle);  // averaged corner normals within a crease angle (degrees)

@@ -1,8 +1,8 @@
 // MTL reader: counts the materials of a library, then fills them in.
-#include "model/mox.h"
+#include "model/file.h"
+#include "model/messages.h"
+#include "model/reader.h"
 #include "model/scan.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -24,75 +24,87 @@ MoxMaterial default_material()
     return material;
 }
 
+struct MtlText {
+    const char* begin;
+    const char* end;
+    const std::string& path;
+};
+
 // Counting pass: "default" plus one material per new-material statement.
-uint32_t count_materials(MoxScanner* file)
+uint32_t count_materials(const MtlText& text)
 {
     uint32_t count = 1;
-    std::string token;
     std::string name;
-    while (moxScanToken(file, &token)) {
-        if (token[0] == 'n') {
-            moxScanName(file, &name);
+    for (const char* p = moxSkipByteOrderMark(text.begin, text.end);;) {
+        p = moxSkipSpace(p);
+        if (p == text.end)
+            break;
+        const char* word_end = moxTokenEnd(p, text.end);
+        if (*p == 'n') {
+            p = moxRestOfLineName(word_end, text.end, &name);
             ++count;
         } else {
-            moxScanSkipLine(file);
+            p = moxSkipLine(word_end, text.end);
         }
     }
     return count;
 }
 
 // Scans up to three floats into red, green and blue; stops at the first that fails.
-void fill_colour(MoxScanner* file, float* colour)
+const char* fill_colour(const MtlText& text, const char* p, float* colour)
 {
     for (int i = 0; i < 3; ++i)
-        if (moxScanFloat(file, &colour[i]) != 1)
-            return;
+        if (!moxScanFloat(&p, text.end, &colour[i]))
+            break;
+    return p;
 }
 
 // The library's exponent (0 to 1000) on OpenGL's scale (0 to 128).
-void fill_shininess(MoxScanner* file, MoxMaterial* material)
+const char* fill_shininess(const MtlText& text, const char* p, MoxMaterial* material)
 {
-    moxScanFloat(file, &material->shininess);
-    float fraction = float(double(material->shininess) * 0.001);
+    moxScanFloat(&p, text.end, &material->shininess);
+    const float fraction = float(double(material->shininess) * 0.001);
     material->shininess = float(double(fraction) * 128.0);
+    return p;
 }
 
 // Filling pass; never goes past the materials the counting pass sized.
-void fill_materials(MoxScanner* file, std::vector<MoxMaterial>* materials)
+void fill_materials(const MtlText& text, std::vector<MoxMaterial>* materials)
 {
     size_t current = 0;
-    std::string token;
     std::string name;
-    while (moxScanToken(file, &token)) {
+    for (const char* p = moxSkipByteOrderMark(text.begin, text.end);;) {
+        p = moxSkipSpace(p);
+        if (p == text.end)
+            break;
+        const char* word_end = moxTokenEnd(p, text.end);
         MoxMaterial& material = (*materials)[current];
-        char second = token.size() > 1 ? token[1] : '\0';
-        switch (token[0]) {
-        case 'n': {
-            uint32_t line = file->line;
-            moxScanName(file, &name);
+        const char second = word_end - p > 1 ? p[1] : '\0';
+        switch (*p) {
+        case 'n':
+            p = moxRestOfLineName(word_end, text.end, &name);
             if (current + 1 >= materials->size()) {
-                std::fprintf(stderr, "moxReadMTL(): unexpected statement in \"%s\" line %u.\n",
-                             file->path.c_str(), line);
+                moxMessage(stderr, "moxReadMTL(): unexpected statement in \"%s\" line %u.\n", text.path.c_str(),
+                           moxLineAt(text.begin, word_end));
                 throw MoxFailure{1};
             }
             (*materials)[++current].name = name;
             break;
-        }
         case 'K':
             if (second == 'a')
-                fill_colour(file, material.ambient);
+                p = fill_colour(text, word_end, material.ambient);
             else if (second == 'd')
-                fill_colour(file, material.diffuse);
+                p = fill_colour(text, word_end, material.diffuse);
             else if (second == 's')
-                fill_colour(file, material.specular);
+                p = fill_colour(text, word_end, material.specular);
             else
-                moxScanSkipLine(file);
+                p = moxSkipLine(word_end, text.end);
             break;
         case 'N':
-            fill_shininess(file, &material);
+            p = fill_shininess(text, word_end, &material);
             break;
         default:
-            moxScanSkipLine(file);
+            p = moxSkipLine(word_end, text.end);
             break;
         }
     }
@@ -103,7 +115,7 @@ void fill_materials(MoxScanner* file, std::vector<MoxMaterial>* materials)
 std::string moxPathPrefix(const char* path)
 {
     std::string prefix = path;
-    size_t slash = prefix.rfind('/');
+    size_t slash = prefix.find_last_of(mox_path_separators);
     if (slash == std::string::npos)
         prefix.clear();
     else
@@ -111,21 +123,36 @@ std::string moxPathPrefix(const char* path)
     return prefix;
 }
 
-void moxReadMTL(MoxModel* model, const char* name)
+std::vector<MoxMaterial> moxReadLibrary(const std::string& file_name, const MoxLibraryOpener* open_library)
 {
-    std::string file_name = moxPathPrefix(model->path.c_str()) + name;
-    MoxScanner file;
-    if (!moxScanOpen(&file, file_name.c_str(),
-                     "moxReadMTL() failed: can't read material file \"%s\".\n")) {
-        std::fprintf(stderr, "moxReadMTL() failed: can't open material file \"%s\".\n",
-                     file_name.c_str());
+    MoxFileBytes bytes;
+    MoxFileResult result = MoxFileResult::cannot_open;
+    if (!open_library) {
+        result = moxReadFileBytes(file_name.c_str(), &bytes);
+    } else {
+        std::string text;
+        if ((*open_library)(file_name, &text)) {
+            moxHoldText(text, &bytes);
+            result = MoxFileResult::ok;
+        }
+    }
+    if (result == MoxFileResult::cannot_open) {
+        moxMessage(stderr, "moxReadMTL() failed: can't open material file \"%s\".\n", file_name.c_str());
         throw MoxFailure{1};
     }
-    uint32_t count = count_materials(&file);
-    moxScanRewind(&file);
-    std::vector<MoxMaterial> materials(count, default_material());
+    if (result == MoxFileResult::cannot_read) {
+        moxMessage(stderr, "moxReadMTL() failed: can't read material file \"%s\".\n", file_name.c_str());
+        throw MoxFailure{1};
+    }
+    const MtlText text{bytes.data, bytes.data + bytes.size, file_name};
+    std::vector<MoxMaterial> materials(count_materials(text), default_material());
     materials[0].name = "default";
-    fill_materials(&file, &materials);
-    model->materials = std::move(materials);
-    model->material_count = count;
+    fill_materials(text, &materials);
+    return materials;
+}
+
+void moxReadMTL(MoxModel* model, const char* name)
+{
+    model->materials = moxReadLibrary(moxPathPrefix(model->path.c_str()) + name, nullptr);
+    model->material_count = uint32_t(model->materials.size());
 }

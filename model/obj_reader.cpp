@@ -1,17 +1,40 @@
 // OBJ reader: a counting pass sizes every array once, a filling pass fills
-// them; each pass works chunk by chunk, side by side for a large file.
-#include "model/reader.h"
+// them; each pass works chunk by chunk over the file's bytes, side by side
+// for a large file.
+#include "model/file.h"
 #include "model/large_arrays.h"
+#include "model/messages.h"
 #include "model/parallel.h"
+#include "model/reader.h"
+#include "model/scan.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdarg>
-#include <cstdio>
+#include <cmath>
 #include <new>
-#include <unistd.h>
+#include <type_traits>
+#include <unordered_map>
 
 namespace {
+
+// The file being read: its bytes and its path.
+struct ObjText {
+    const char* begin;  // where lines are counted from
+    const char* end;
+    const char* path;
+    const MoxLibraryOpener* open_library;  // nullptr: libraries come from the file system
+    // Whether every face is counted corner by corner. Else a face line in
+    // its plainest form is counted by its runs of digits and slashes, and
+    // the file is read again, exactly, when the filling pass finds its
+    // counts do not hold.
+    bool exact;
+};
+
+uint32_t line_at(const ObjText& text, const char* p)
+{
+    return moxLineAt(text.begin, p);
+}
+
+// --- Faces ---------------------------------------------------------------
 
 // The four face syntaxes, named by the values a corner gives.
 enum class FaceSyntax { vertex, vertex_texcoord, vertex_texcoord_normal, vertex_normal };
@@ -23,659 +46,611 @@ struct Corner {
     int64_t n = 0;
 };
 
-bool gives_texcoord(FaceSyntax syntax)
+constexpr bool gives_texcoord(FaceSyntax syntax)
 {
     return syntax == FaceSyntax::vertex_texcoord || syntax == FaceSyntax::vertex_texcoord_normal;
 }
 
-bool gives_normal(FaceSyntax syntax)
+constexpr bool gives_normal(FaceSyntax syntax)
 {
     return syntax == FaceSyntax::vertex_normal || syntax == FaceSyntax::vertex_texcoord_normal;
 }
 
-// Scans a corner from a token with the syntax's pattern; the number of values assigned.
-int scan_corner_text(std::string_view token, FaceSyntax syntax, Corner* corner)
+// Scans a corner of syntax S ("%d", "%d/%d", "%d/%d/%d" or "%d//%d") from
+// *at: the number of values assigned; *at moves past what was read. The
+// slashes must follow the integer before them directly; an integer may
+// follow white space, except inside a token (in_token), which holds none.
+// Without keep, only where the values end is found (the counting pass).
+template <FaceSyntax S, bool in_token, bool keep>
+inline __attribute__((always_inline)) int scan_corner(const char** at, Corner* corner)
 {
-    const char* p = token.data();
-    const char* e = p + token.size();
+    auto skip = [](const char* p) { return in_token ? p : moxSkipSpace(p); };
+    auto integer = [](const char* p, int64_t* value) { return keep ? moxParseInt(p, value) : moxSkipInt(p); };
+    const char* p = skip(*at);
     int64_t x = 0;
-    const char* q = moxParseInt(p, e, &x);
+    const char* q = integer(p, &x);
+    *at = q;
     if (q == p)
         return 0;
     corner->v = x;
-    p = q;
-    if (syntax == FaceSyntax::vertex)
+    if constexpr (S == FaceSyntax::vertex) {
         return 1;
-    if (syntax == FaceSyntax::vertex_normal) {
-        if (e - p < 2 || p[0] != '/' || p[1] != '/')
+    } else if constexpr (S == FaceSyntax::vertex_normal) {
+        if (q[0] != '/')
             return 1;
-        q = moxParseInt(p + 2, e, &x);
-        if (q == p + 2)
+        if (q[1] != '/') {
+            *at = q + 1;
+            return 1;
+        }
+        p = skip(q + 2);
+        *at = q = integer(p, &x);
+        if (q == p)
             return 1;
         corner->n = x;
         return 2;
-    }
-    if (p == e || *p != '/')
-        return 1;
-    q = moxParseInt(p + 1, e, &x);
-    if (q == p + 1)
-        return 1;
-    corner->t = x;
-    p = q;
-    if (syntax == FaceSyntax::vertex_texcoord)
-        return 2;
-    if (p == e || *p != '/')
-        return 2;
-    q = moxParseInt(p + 1, e, &x);
-    if (q == p + 1)
-        return 2;
-    corner->n = x;
-    return 3;
-}
-
-// An integer as moxParseInt reads it; the counting pass only needs where it ends.
-template <bool keep>
-const char* integer_at(const char* p, const char* end, int64_t* value)
-{
-    if constexpr (keep) {
-        return moxParseInt(p, end, value);
     } else {
-        const char* s = p;
-        if (s < end && (*s == '+' || *s == '-'))
-            ++s;
-        if (s == end || unsigned(*s - '0') >= 10)
-            return p;
-        while (end - s >= 8) {
-            const int n = moxLeadingDigits(s);
-            s += n;
-            if (n < 8)
-                return s;
-        }
-        while (s < end && unsigned(*s - '0') < 10)
-            ++s;
-        return s;
-    }
-}
-
-// The corner scan done in place in the buffer: the values assigned, or -2
-// (nothing consumed) when the corner comes near the end of the bytes read.
-// Without keep the values are not stored, only counted.
-template <bool keep>
-int scan_corner_in_buffer(MoxScanner* file, FaceSyntax syntax, Corner* corner)
-{
-    const char* base = file->buffer.data();
-    const char* limit = moxScanLimit(file);
-    const char* end = base + file->end;
-    uint32_t lines = 0;
-    const char* p = moxFastSkip(base + file->pos, limit, &lines);
-    if (!p)
-        return -2;
-    Corner c = *corner;
-    int assigned = 0;
-    int64_t x = 0;
-    const char* q = integer_at<keep>(p, end, &x);
-    if (q == end)
-        return -2;
-    if (q != p) {
-        c.v = x;
-        assigned = 1;
-        p = q;
-        // Each further value: a slash (two for vertex and normal), white space, an integer.
-        int64_t* targets[2] = {&c.t, &c.n};
-        int wanted = syntax == FaceSyntax::vertex_texcoord_normal ? 2
-                     : syntax == FaceSyntax::vertex             ? 0
-                                                                 : 1;
-        if (syntax == FaceSyntax::vertex_normal)
-            targets[0] = &c.n;
-        for (int i = 0; i < wanted; ++i) {
-            if (p >= limit)
-                return -2;
-            if (*p != '/')
-                break;
-            ++p;
-            if (syntax == FaceSyntax::vertex_normal) {
-                if (*p != '/')
-                    break;
-                ++p;
-            }
-            const char* r = moxFastSkip(p, limit, &lines);
-            if (!r)
-                return -2;
-            p = r;
-            q = integer_at<keep>(r, end, &x);
-            if (q == end)
-                return -2;
-            if (q == r)
-                break;
-            *targets[i] = x;
-            ++assigned;
-            p = q;
-        }
-    }
-    file->pos = size_t(p - base);
-    file->line += lines;
-    if constexpr (keep)
-        *corner = c;
-    return assigned;
-}
-
-// Scans a corner from the file; the values assigned, or -1 at the end of the file.
-template <bool keep = true>
-int scan_corner_file(MoxScanner* file, FaceSyntax syntax, Corner* corner)
-{
-    int in_buffer = scan_corner_in_buffer<keep>(file, syntax, corner);
-    if (in_buffer != -2)
-        return in_buffer;
-    int64_t x = 0;
-    int result = moxScanIntFast(file, &x);
-    if (result != 1)
-        return result;
-    corner->v = x;
-    switch (syntax) {
-    case FaceSyntax::vertex:
-        return 1;
-    case FaceSyntax::vertex_normal:
-        if (!moxScanCharFast(file, '/') || !moxScanCharFast(file, '/') || moxScanIntFast(file, &x) != 1)
+        if (q[0] != '/')
             return 1;
-        corner->n = x;
-        return 2;
-    case FaceSyntax::vertex_texcoord:
-    case FaceSyntax::vertex_texcoord_normal:
-        if (!moxScanCharFast(file, '/') || moxScanIntFast(file, &x) != 1)
+        p = skip(q + 1);
+        *at = q = integer(p, &x);
+        if (q == p)
             return 1;
         corner->t = x;
-        if (syntax == FaceSyntax::vertex_texcoord)
+        if constexpr (S == FaceSyntax::vertex_texcoord) {
             return 2;
-        if (!moxScanCharFast(file, '/') || moxScanIntFast(file, &x) != 1)
-            return 2;
-        corner->n = x;
-        return 3;
+        } else {
+            if (q[0] != '/')
+                return 2;
+            p = skip(q + 1);
+            *at = q = integer(p, &x);
+            if (q == p)
+                return 2;
+            corner->n = x;
+            return 3;
+        }
     }
-    return 1;
 }
 
-// The syntax of a face, chosen from its first corner's token, and that
-// corner's values. A "%d/%d/%d" scan assigning two values is what "%d/%d"
-// assigns, and one value what "%d" assigns, so one scan serves every test.
-FaceSyntax first_corner(std::string_view token, Corner* corner)
+// Reads a face's first corner as a token (skipping white space and line
+// ends), chooses the face's syntax from it and takes its values: a token
+// holding "//" gives "%d//%d"; otherwise a "%d/%d/%d" scan of it that
+// assigns three values gives that syntax, two "%d/%d" and fewer "%d", and
+// its values are what that pattern assigns.
+template <bool keep>
+FaceSyntax first_corner(const char** at, const char* end, Corner* corner)
 {
-    if (token.find("//") != std::string_view::npos) {
-        scan_corner_text(token, FaceSyntax::vertex_normal, corner);
+    const char* p = moxSkipSpace(*at);
+    const char* q = p;
+    const int assigned = scan_corner<FaceSyntax::vertex_texcoord_normal, true, keep>(&q, corner);
+    // The usual token ends where the scan stopped, at a blank or line end;
+    // what the scan read holds no "//", since after a slash it takes digits
+    // or stops.
+    const char* e = (*q == ' ' || *q == '\n') && q[-1] != '/' ? q : moxTokenEnd(q, end);
+    *at = e;
+    const bool double_slash = (q > p && q[-1] == '/' && q[0] == '/') ||
+                              std::string_view(q, size_t(e - q)).find("//") != std::string_view::npos;
+    if (double_slash) {
+        *corner = Corner{};
+        scan_corner<FaceSyntax::vertex_normal, true, keep>(&p, corner);
         return FaceSyntax::vertex_normal;
     }
-    int assigned = scan_corner_text(token, FaceSyntax::vertex_texcoord_normal, corner);
-    if (assigned == 3)
-        return FaceSyntax::vertex_texcoord_normal;
-    if (assigned == 2)
-        return FaceSyntax::vertex_texcoord;
-    return FaceSyntax::vertex;
+    return assigned == 3   ? FaceSyntax::vertex_texcoord_normal
+           : assigned == 2 ? FaceSyntax::vertex_texcoord
+                           : FaceSyntax::vertex;
 }
 
-// --- A face line in its plainest form, read in place ----------------------
-//
-// After the keyword: blanks or tabs, then corners of one to three unsigned
-// indices joined by single slashes (as many in each corner as in the first),
-// separated by blanks or tabs; the line ends with LF and the next line starts
-// with a byte that cannot begin a corner. All of it lies in the bytes read.
-// On such a line the general corner scans find exactly these corners and
-// stop at the next line's first byte; anything else takes the general path.
+// Reads a face, both passes alike: its first corner, the second and the
+// third (a missing one keeps the values of the corner before it), then
+// corners while a scan assigns a value. on_corner(syntax, k, corner, after)
+// is called for each, with the syntax and the corner's place k (0, 1, 2, and
+// 3 for every later one) as types (std::integral_constant), and the
+// position after the corner.
+template <bool keep, class OnCorner>
+inline __attribute__((always_inline)) const char* read_face(const char* p, const char* end, OnCorner on_corner)
+{
+    Corner corner;
+    const FaceSyntax syntax = first_corner<keep>(&p, end, &corner);
+    auto rest = [&](auto tag) __attribute__((always_inline)) {
+        constexpr FaceSyntax S = decltype(tag)::value;
+        on_corner(tag, std::integral_constant<int, 0>(), corner, p);
+        scan_corner<S, false, keep>(&p, &corner);
+        on_corner(tag, std::integral_constant<int, 1>(), corner, p);
+        scan_corner<S, false, keep>(&p, &corner);
+        on_corner(tag, std::integral_constant<int, 2>(), corner, p);
+        while (scan_corner<S, false, keep>(&p, &corner) > 0)
+            on_corner(tag, std::integral_constant<int, 3>(), corner, p);
+    };
+    switch (syntax) {
+    case FaceSyntax::vertex:
+        rest(std::integral_constant<FaceSyntax, FaceSyntax::vertex>());
+        break;
+    case FaceSyntax::vertex_texcoord:
+        rest(std::integral_constant<FaceSyntax, FaceSyntax::vertex_texcoord>());
+        break;
+    case FaceSyntax::vertex_texcoord_normal:
+        rest(std::integral_constant<FaceSyntax, FaceSyntax::vertex_texcoord_normal>());
+        break;
+    case FaceSyntax::vertex_normal:
+        rest(std::integral_constant<FaceSyntax, FaceSyntax::vertex_normal>());
+        break;
+    }
+    return p;
+}
 
-constexpr int plain_face_corners = 32;  // longer faces take the general path
+// --- Chunks --------------------------------------------------------------
 
-struct PlainFace {
-    int corners = 0;
-    int per_corner = 0;                             // 1: v, 2: v/t, 3: v/t/n
-    uint32_t value[plain_face_corners][3];          // filled for the corners found
-    const char* next = nullptr;                     // the next line's first byte
+// The filling pass of a read that was not exact did not meet its counts: a
+// face line counted in its plainest form whose corners change shape, or a
+// statement hidden after a vertex's numbers (which the counting pass takes
+// as part of that line) in a chunk of many, or it met a fatal condition.
+// The file is read again, exactly, as one chunk: that read decides.
+struct CountsDisagree {};
+
+// A group as one chunk meets it. Entry 0 is the group current where the
+// chunk starts; the others follow in order of their first g statement.
+struct ChunkGroup {
+    std::string name;
+    MoxGroup* group = nullptr;  // set when the counts are merged
+    uint32_t count = 0;         // triangles counted into it in this chunk
+    uint32_t start = 0;         // where this chunk's triangles go in its triangle_list
+    uint32_t filled = 0;        // triangles filled into it
+    uint32_t material = 0;      // the last material the chunk gave it, when material_set
+    bool material_set = false;
 };
 
-bool is_blank(char c)
+// Where a pass leaves the state that the next chunk starts from.
+struct ChunkEnd {
+    uint32_t group = 0;         // entry of Chunk::groups
+    bool has_material = false;  // a usemtl statement was met
+    std::string material;       // the name of the last one
+    bool operator==(const ChunkEnd& other) const
+    {
+        return group == other.group && has_material == other.has_material && material == other.material;
+    }
+};
+
+struct Chunk {
+    const char* begin = nullptr;  // a line start
+    const char* end = nullptr;
+    // Counting pass.
+    uint64_t vertices = 0, normals = 0, texcoords = 0, triangles = 0;
+    std::vector<ChunkGroup> groups;
+    std::unordered_map<std::string, uint32_t> group_by_name;  // g names to entries of groups
+    ChunkEnd counted_end;
+    bool has_library = false;           // an mtllib statement was met: its library, read
+    std::string library;
+    std::vector<MoxMaterial> materials;
+    // From merging the counts: the first slot of each array, and the material current at the start.
+    uint32_t first_vertex = 1, first_normal = 1, first_texcoord = 1, first_triangle = 0;
+    uint32_t material = 0;
+    // Filling pass.
+    ChunkEnd filled_end;
+    const char* unfitted = nullptr;  // the first vertex statement with a coordinate the fit leaves out
+};
+
+// The chunk's entry for the group a g statement names, added at its first.
+uint32_t chunk_group(Chunk* chunk, const std::string& name)
 {
-    return c == ' ' || c == '\t';
+    auto found = chunk->group_by_name.find(name);
+    if (found != chunk->group_by_name.end())
+        return found->second;
+    const uint32_t entry = uint32_t(chunk->groups.size());
+    chunk->groups.push_back(ChunkGroup{name});
+    chunk->group_by_name.emplace(name, entry);
+    return entry;
 }
 
-// One to seven digits at p, eight bytes of which are read, into *value; the
-// position after them, or nullptr.
-const char* plain_index(const char* p, const char* end, uint32_t* value)
+// --- Counting pass -------------------------------------------------------
+
+// The corners of a face line in its plainest form, counted sixteen bytes
+// at a time: after the keyword, nothing but digits, slashes and blanks to
+// the line end (LF or CR LF), and a next line that starts with a letter or
+// '#', which no corner reads on into. Its corners are then its runs of
+// digits and slashes, unless they change shape along the line (a malformed
+// file, which the filling pass finds out). nullptr for any other line.
+const char* count_plain_face(const char* p, int64_t* corners)
 {
-    if (end - p < 8)
-        return nullptr;
-    const int n = moxLeadingDigits(p);
-    if (n == 0 || n == 8)
-        return nullptr;
-    *value = moxShortDigitsValue(p, n);
-    return p + n;
+    int64_t runs = 0;
+    unsigned blank_before = 0;  // bit 0: the byte before these sixteen is a blank
+    for (;; p += 16) {
+        const MoxBytes16 x = moxLoad16(p);
+        const unsigned line_feed = moxBits16(x == '\n');
+        const unsigned blank = moxBits16(x == ' ');
+        const unsigned run_byte = moxBits16((x >= '/') & (x <= '9'));  // '/' comes right before '0'
+        unsigned valid = 0xFFFF;
+        if (line_feed) {
+            const int at = __builtin_ctz(line_feed);
+            valid = (1u << at) - 1;
+            if (at && p[at - 1] == '\r')
+                valid >>= 1;  // a CR directly before the LF ends the line with it
+        }
+        if (((run_byte | blank) & valid) != valid)
+            return nullptr;
+        // Bytes that start a run, counted by halving and adding.
+        unsigned starts = run_byte & valid & ((blank << 1) | blank_before);
+        starts = starts - ((starts >> 1) & 0x5555);
+        starts = (starts & 0x3333) + ((starts >> 2) & 0x3333);
+        starts = (starts + (starts >> 4)) & 0x0F0F;
+        runs += (starts + (starts >> 8)) & 0x1F;
+        if (line_feed) {
+            const char c = p[__builtin_ctz(line_feed) + 1];
+            if (runs == 0 || !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#'))
+                return nullptr;
+            *corners = runs;
+            return p + __builtin_ctz(line_feed) + 1;
+        }
+        blank_before = blank >> 15;
+    }
 }
 
-// True when the face from the scanner's position is plain; with keep, its values are kept.
-template <bool keep>
-bool plain_face(const MoxScanner* file, PlainFace* face)
+const char* count_face(const char* p, const char* end, bool exact, uint32_t* group_count, Chunk* chunk)
 {
-    const char* p = file->buffer.data() + file->pos;
-    const char* end = file->buffer.data() + file->end;
-    if (p == end || !is_blank(*p))
-        return false;
-    int corners = 0;
-    int per_corner = 0;
+    // The first two corners make no triangle, each further one makes one.
+    int64_t corners = 0;
+    const char* after = exact ? nullptr : count_plain_face(p, &corners);
+    if (after) {
+        corners = std::max<int64_t>(corners, 3);
+        p = after;
+    } else {
+        p = read_face<false>(p, end, [&](auto, auto, const Corner&, const char*) { ++corners; });
+    }
+    chunk->triangles += uint64_t(corners - 2);
+    *group_count += uint32_t(corners - 2);
+    return p;
+}
+
+// Counts one chunk. A material library is read where it is named; the
+// counts merged in file order keep the last one read.
+void moxFirstPass(const ObjText& text, Chunk* chunk)
+{
+    const std::string prefix = moxPathPrefix(text.path);
+    std::string name;
+    chunk->groups.assign(1, ChunkGroup{});
+    uint32_t group = 0;
+    moxPreparePages(chunk->begin, size_t(chunk->end - chunk->begin));
+    const char* p = chunk->begin;
     for (;;) {
-        while (p < end && is_blank(*p))
-            ++p;
-        if (corners == plain_face_corners)
-            return false;
-        uint32_t scratch[3];
-        uint32_t* slot = keep ? face->value[corners] : scratch;
-        int n = 0;
-        for (;;) {
-            p = plain_index(p, end, &slot[n]);
-            if (!p || p == end)
-                return false;
-            ++n;
-            if (*p != '/' || n == 3 || (per_corner && n == per_corner))
-                break;
-            ++p;
-        }
-        if (!per_corner)
-            per_corner = n;
-        else if (n != per_corner)
-            return false;
-        ++corners;
-        if (*p == '\n')
+        p = moxSkipSpace(p);
+        if (p >= chunk->end)
             break;
-        if (!is_blank(*p))
-            return false;
-    }
-    ++p;
-    if (p == end || corners < 3)
-        return false;
-    const char c = *p;
-    if (is_blank(c) || c == '\n' || c == '\r' || c == '+' || c == '-' || unsigned(c - '0') < 10)
-        return false;
-    face->corners = corners;
-    face->per_corner = per_corner;
-    face->next = p;
-    return true;
-}
-
-// --- Chunk notes ---------------------------------------------------------
-
-// Raised inside a chunk once its fatal note is kept: the chunk's pass ends.
-struct ChunkStop {};
-
-// printf into a string.
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text(n > 0 ? size_t(n) : 0, '\0');
-    if (n > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
-    return text;
-}
-
-[[noreturn]] void stop_chunk(MoxChunk* chunk, FILE* stream, std::string line)
-{
-    chunk->notes.push_back({MoxChunkNote::fatal, stream, std::move(line)});
-    chunk->stopped = true;
-    throw ChunkStop{};
-}
-
-// The filling pass met something the counting pass did not count. Read as
-// one chunk this is the file's fault; in a chunk of many, the chunks' slots
-// are off and the file is read again as one chunk, which says where.
-[[noreturn]] void unexpected_statement(MoxChunk* chunk, const MoxScanner* file, uint32_t line)
-{
-    chunk->disagrees = true;
-    stop_chunk(chunk, stderr,
-               formatted("moxFillPass(): unexpected statement in \"%s\" line %u.\n", file->path.c_str(), line));
-}
-
-// A chunk of many reads through a buffer small enough for malloc to take
-// from and give back to its arenas, so that the threads' arenas keep no
-// megabytes once the file is read.
-constexpr size_t chunk_block = size_t{64} << 10;
-
-// Runs one pass over one chunk through a scanner of its own, in the
-// chunk's buffer when it keeps one. Whatever ends the pass early is kept in
-// the chunk, never thrown out of it.
-template <class Pass>
-void run_chunk(MoxChunk* chunk, const MoxScanner* file, uint32_t first_line, Pass pass)
-{
-    try {
-        MoxScanner part;
-        part.buffer = std::move(chunk->buffer);
-        if (!moxScanOpenRange(&part, file, chunk->begin, chunk->end,
-                              chunk->keeps_buffer ? moxScanBlockSize : chunk_block))
-            throw MoxFailure{1};
-        part.line = first_line;
-        pass(&part);
-        if (chunk->keeps_buffer)
-            chunk->buffer = std::move(part.buffer);
-    } catch (const ChunkStop&) {
-    } catch (const MoxFailure&) {
-        // The chunk's scanner prints nothing when reading fails: its line is kept here.
-        chunk->stopped = true;
-        chunk->notes.push_back({MoxChunkNote::fatal, stderr, formatted(file->read_failure, file->path.c_str())});
-    } catch (...) {
-        chunk->failure = std::current_exception();
-    }
-}
-
-// Acts on a chunk's notes in file order: reads its material libraries,
-// prints its messages; a fatal note, or what the chunk threw, is thrown here.
-void replay_notes(MoxModel* model, const MoxChunk& chunk)
-{
-    for (const MoxChunkNote& note : chunk.notes) {
-        switch (note.kind) {
-        case MoxChunkNote::library:
-            model->material_library = note.text;
-            moxReadMTL(model, note.text.c_str());
+        const char* word_end = moxTokenEnd(p, text.end);
+        switch (*p) {
+        case 'v':
+            if (word_end - p == 1) {
+                ++chunk->vertices;
+            } else if (p[1] == 'n') {
+                ++chunk->normals;
+            } else if (p[1] == 't') {
+                ++chunk->texcoords;
+            } else {
+                moxMessage(stdout, "moxFirstPass(): Unknown token \"%s\".\n", std::string(p, word_end).c_str());
+                throw MoxFailure{1};
+            }
+            p = moxSkipLine(word_end, text.end);
             break;
-        case MoxChunkNote::missing_material:
-            moxFindMaterial(model, note.text.c_str());  // prints its line
+        case 'f':
+            p = count_face(word_end, text.end, text.exact, &chunk->groups[group].count, chunk);
             break;
-        case MoxChunkNote::fatal:
-            std::fputs(note.text.c_str(), note.stream);
-            throw MoxFailure{1};
+        case 'g':
+            p = moxRestOfLine(word_end, text.end, &name);
+            group = chunk_group(chunk, name);
+            break;
+        case 'm':
+            p = moxRestOfLineName(word_end, text.end, &chunk->library);
+            chunk->materials = moxReadLibrary(prefix + chunk->library, text.open_library);
+            chunk->has_library = true;
+            break;
+        case 'u':
+            // Only the chunk's last material matters here: the next chunk starts with it.
+            p = moxRestOfLineName(word_end, text.end, &chunk->counted_end.material);
+            chunk->counted_end.has_material = true;
+            break;
+        default:
+            p = moxSkipLine(word_end, text.end);
+            break;
         }
     }
-    if (chunk.failure)
-        std::rethrow_exception(chunk.failure);
+    chunk->counted_end.group = group;
 }
 
-// --- What the filling pass carries from statement to statement ------------
+// --- Filling pass --------------------------------------------------------
 
 struct FillState {
-    MoxChunk* chunk = nullptr;
-    uint32_t group = 0;  // index into chunk->groups
+    const ObjText* text = nullptr;
+    MoxModel* model = nullptr;
+    Chunk* chunk = nullptr;
+    uint32_t group = 0;  // entry of chunk->groups
     uint32_t material = 0;
     // Next free slot, and one past the chunk's last, of each array.
     uint32_t next_vertex = 1, end_vertex = 1;
     uint32_t next_normal = 1, end_normal = 1;
     uint32_t next_texcoord = 1, end_texcoord = 1;
     uint32_t next_triangle = 0, end_triangle = 0;
-    std::string_view word;  // the statement's keyword
-    std::string spill;      // holds a token that crossed the end of the buffer
-    std::string text;
     // Material name to its lowest index, so usemtl finds what moxFindMaterial
     // would in constant time; names it lacks still go to moxFindMaterial.
     const std::unordered_map<std::string, uint32_t>* material_by_name = nullptr;
+    std::string name;
+};
+
+// The filling pass met something the counting pass did not count. Read
+// exactly, this is the file's fault.
+[[noreturn]] void unexpected_statement(FillState* state, const char* at)
+{
+    if (!state->text->exact)
+        throw CountsDisagree{};
+    moxMessage(stderr, "moxFillPass(): unexpected statement in \"%s\" line %u.\n", state->text->path,
+               line_at(*state->text, at));
+    throw MoxFailure{1};
+}
+
+[[noreturn]] void index_out_of_range(FillState* state, const char* kind, const char* at)
+{
+    moxMessage(stderr, "moxFillPass(): %s index out of range in \"%s\" line %u.\n", kind, state->text->path,
+               line_at(*state->text, at));
+    throw MoxFailure{1};
+}
+
+// What filling one face needs, held apart from the fill state so that its
+// stores of indices cannot be taken to change it: the bounds its indices are
+// checked against and where its triangles go.
+struct FaceRoom {
+    int64_t vertices_read, texcoords_read, normals_read;  // what relative indices count back from
+    int64_t vertex_count, texcoord_count, normal_count;
+    MoxTriangle* triangles;  // the next free triangle, and how many the chunk has left
+    uint32_t triangles_left;
+    uint32_t* list;          // the next place in the group's list, and how many the group has left
+    uint32_t list_left;
+    uint32_t next_index;     // the next triangle's index
 };
 
 // Makes a relative (negative) index absolute and checks it addresses an element.
-void check_index(int64_t* index, uint32_t read_so_far, uint32_t count, const char* kind,
-                 const MoxScanner* file, MoxChunk* chunk)
+inline __attribute__((always_inline)) void check_index(FillState* state, int64_t* index, int64_t read_so_far,
+                                                      int64_t count, const char* kind, const char* at)
 {
     int64_t i = *index;
     if (i < 0)
-        i += int64_t(read_so_far) + 1;
-    if (i < 1 || i > int64_t(count))
-        stop_chunk(chunk, stderr,
-                   formatted("moxFillPass(): %s index out of range in \"%s\" line %u.\n", kind,
-                             file->path.c_str(), file->line));
+        i += read_so_far + 1;
+    if (i < 1 || i > count)
+        index_out_of_range(state, kind, at);
     *index = i;
 }
 
-void check_corner(const MoxModel* model, const MoxScanner* file, FillState* state, FaceSyntax syntax,
-                  Corner* corner)
+template <FaceSyntax S>
+inline __attribute__((always_inline)) void check_corner(FillState* state, const FaceRoom& room, Corner* corner,
+                                                       const char* at)
 {
-    check_index(&corner->v, state->next_vertex - 1, model->vertex_count, "vertex", file, state->chunk);
-    if (gives_texcoord(syntax))
-        check_index(&corner->t, state->next_texcoord - 1, model->texcoord_count, "texture coordinate", file,
-                    state->chunk);
-    if (gives_normal(syntax))
-        check_index(&corner->n, state->next_normal - 1, model->normal_count, "normal", file, state->chunk);
+    check_index(state, &corner->v, room.vertices_read, room.vertex_count, "vertex", at);
+    if constexpr (gives_texcoord(S))
+        check_index(state, &corner->t, room.texcoords_read, room.texcoord_count, "texture coordinate", at);
+    if constexpr (gives_normal(S))
+        check_index(state, &corner->n, room.normals_read, room.normal_count, "normal", at);
 }
 
-void store_triangle(MoxModel* model, const MoxScanner* file, FillState* state, FaceSyntax syntax,
-                    const Corner& a, const Corner& b, const Corner& c)
+template <FaceSyntax S>
+inline __attribute__((always_inline)) void store_triangle(FillState* state, FaceRoom* room, const Corner& a,
+                                                         const Corner& b, const Corner& c, const char* at)
 {
-    MoxChunkGroup& group = state->chunk->groups[state->group];
-    if (state->next_triangle >= state->end_triangle || group.filled >= group.count)
-        unexpected_statement(state->chunk, file, file->line);
-    MoxTriangle& triangle = model->triangles[state->next_triangle];
+    if (room->triangles_left == 0 || room->list_left == 0)
+        unexpected_statement(state, at);
+    MoxTriangle triangle{};
     const Corner* corners[3] = {&a, &b, &c};
     for (int k = 0; k < 3; ++k) {
         triangle.vertex_index[k] = uint32_t(corners[k]->v);
-        if (gives_texcoord(syntax))
+        if constexpr (gives_texcoord(S))
             triangle.texcoord_index[k] = uint32_t(corners[k]->t);
-        if (gives_normal(syntax))
+        if constexpr (gives_normal(S))
             triangle.normal_index[k] = uint32_t(corners[k]->n);
     }
-    group.group->triangle_list[group.start + group.filled++] = state->next_triangle++;
+    *room->triangles++ = triangle;
+    --room->triangles_left;
+    *room->list++ = room->next_index++;
+    --room->list_left;
 }
 
-// --- Counting pass -------------------------------------------------------
+// A face line in its plainest form, filled at once: after the keyword,
+// corners that all have the first one's shape (v, v/t, v/t/n or v//n) of
+// unsigned indices of up to seven digits, between blanks, to the line end
+// (LF or CR LF), and a next line that starts with a letter or '#'. Such a
+// line reads corner by corner to exactly these corners. Up to 32 corners
+// whose indices all address elements and whose triangles have room are
+// stored, and the position after the line is given; for any other line
+// nothing is stored and nullptr is given: the corner-by-corner reading takes
+// it, and says what is wrong where.
+constexpr int plain_face_corners = 32;
 
-MoxGroup* ensure_group(MoxModel* model, MoxGroupIndex* index, const std::string& name)
+const char* fill_plain_face(FaceRoom* room, const char* p)
 {
-    auto found = index->by_name.find(name);
-    if (found != index->by_name.end())
-        return found->second;
-    MoxGroup* group = moxAddGroup(model, name.c_str());
-    index->by_name.emplace(name, group);
-    return group;
-}
-
-// The chunk's entry for the group a g statement names, added at its first.
-uint32_t chunk_group(MoxChunk* chunk, const std::string& name)
-{
-    auto found = chunk->group_by_name.find(name);
-    if (found != chunk->group_by_name.end())
-        return found->second;
-    const uint32_t entry = uint32_t(chunk->groups.size());
-    chunk->groups.push_back(MoxChunkGroup{name});
-    chunk->group_by_name.emplace(name, entry);
-    return entry;
-}
-
-void count_vertex(MoxScanner* file, std::string_view token, MoxChunk* chunk)
-{
-    char second = token.size() > 1 ? token[1] : '\0';
-    if (token.size() == 1) {
-        ++chunk->vertices;
-    } else if (second == 'n') {
-        ++chunk->normals;
-    } else if (second == 't') {
-        ++chunk->texcoords;
-    } else {
-        stop_chunk(chunk, stdout, formatted("moxFirstPass(): Unknown token \"%s\".\n", std::string(token).c_str()));
-    }
-    moxScanSkipLine(file);
-}
-
-void count_face(MoxScanner* file, uint32_t* group_count, MoxChunk* chunk, std::string* spill)
-{
-    PlainFace plain;
-    if (plain_face<false>(file, &plain)) {
-        chunk->triangles += uint64_t(plain.corners - 2);
-        *group_count += uint32_t(plain.corners - 2);
-        file->pos = size_t(plain.next - file->buffer.data());
-        ++file->line;
-        return;
-    }
-    Corner corner;
-    std::string_view token = moxScanWord(file, spill);
-    FaceSyntax syntax = first_corner(token, &corner);
-    scan_corner_file<false>(file, syntax, &corner);
-    scan_corner_file<false>(file, syntax, &corner);
-    uint64_t triangles = 1;
-    while (scan_corner_file<false>(file, syntax, &corner) > 0)
-        ++triangles;
-    chunk->triangles += triangles;
-    *group_count += uint32_t(triangles);
-}
-
-// Counts one chunk. Material libraries are only noted: they are read when
-// the counts are merged, in file order.
-void count_chunk(MoxChunk* chunk, MoxScanner* file)
-{
-    std::string spill;
-    std::string text;
-    chunk->groups.assign(1, MoxChunkGroup{});
-    uint32_t group = 0;
+    auto line_end = [](const char* q) { return *q == '\n' || (*q == '\r' && q[1] == '\n'); };
+    uint32_t value[plain_face_corners][3];
+    int corners = 0, per_corner = 0;
+    bool double_slash = false;
     for (;;) {
-        std::string_view token = moxScanWord(file, &spill);
-        if (token.empty())
+        if (line_end(p))
             break;
-        switch (token[0]) {
-        case 'v':
-            count_vertex(file, token, chunk);
+        if (*p != ' ')
+            return nullptr;
+        while (*p == ' ')
+            ++p;
+        if (line_end(p))
             break;
-        case 'f':
-            count_face(file, &chunk->groups[group].count, chunk, &spill);
-            break;
-        case 'g':
-            moxScanLine(file, &text);
-            group = chunk_group(chunk, text);
-            break;
-        case 'm':
-            moxScanName(file, &text);
-            chunk->notes.push_back({MoxChunkNote::library, nullptr, text});
-            break;
-        case 'u':
-            // Only the chunk's last material matters here: the next chunk starts with it.
-            moxScanName(file, &chunk->counted_end.material);
-            chunk->counted_end.has_material = true;
-            break;
-        default:
-            moxScanSkipLine(file);
-            break;
+        if (corners == plain_face_corners)
+            return nullptr;
+        int n = 0;
+        for (;;) {
+            const int digits = moxLeadingDigits(p);
+            if (digits == 0 || digits == 8)
+                return nullptr;
+            value[corners][n++] = moxShortDigitsValue(p, digits);
+            p += digits;
+            if (*p != '/' || n == 3)
+                break;
+            // "v//n": the second value is the normal.
+            const bool skips = p[1] == '/';
+            if (n == 1 && corners == 0)
+                double_slash = skips;
+            if (skips != (double_slash && n == 1))
+                return nullptr;
+            p += skips ? 2 : 1;
         }
+        if (corners == 0)
+            per_corner = n;
+        else if (n != per_corner)
+            return nullptr;
+        ++corners;
     }
-    chunk->counted_end.group = group;
-    chunk->lines = file->line - 1;
-}
-
-// --- Filling pass --------------------------------------------------------
-
-// Scans up to width floats into the next free slot; the slot moves on regardless.
-void fill_slot(MoxScanner* file, FillState* state, std::vector<float>* array, uint32_t* next, uint32_t end,
-               int width)
-{
-    if (*next >= end)
-        unexpected_statement(state->chunk, file, file->line);
-    float* slot = array->data() + size_t(*next) * size_t(width);
-    for (int i = 0; i < width; ++i)
-        if (moxScanFloatFast(file, &slot[i]) != 1)
-            break;
-    ++*next;
-}
-
-void fill_vertex(MoxModel* model, MoxScanner* file, FillState* state)
-{
-    std::string_view token = state->word;
-    if (token.size() == 1)
-        fill_slot(file, state, &model->vertices, &state->next_vertex, state->end_vertex, 3);
-    else if (token[1] == 'n')
-        fill_slot(file, state, &model->normals, &state->next_normal, state->end_normal, 3);
-    else if (token[1] == 't')
-        fill_slot(file, state, &model->texcoords, &state->next_texcoord, state->end_texcoord, 2);
-    else
-        unexpected_statement(state->chunk, file, file->line);
-}
-
-// Stores a plain face's fan when every index addresses an element and every
-// triangle has room; false, with nothing stored, otherwise.
-bool fill_plain_face(MoxModel* model, MoxScanner* file, FillState* state, const PlainFace& face)
-{
-    const uint32_t triangles = uint32_t(face.corners - 2);
-    MoxChunkGroup& group = state->chunk->groups[state->group];
-    if (state->end_triangle - state->next_triangle < triangles || group.count - group.filled < triangles)
-        return false;
-    const uint32_t limits[3] = {model->vertex_count, model->texcoord_count, model->normal_count};
-    for (int i = 0; i < face.corners; ++i)
-        for (int k = 0; k < face.per_corner; ++k)
-            if (face.value[i][k] - 1 >= limits[k])
-                return false;
-    MoxTriangle* triangle = model->triangles.data() + state->next_triangle;
-    uint32_t* list = group.group->triangle_list.data() + group.start + group.filled;
+    const char* next = p + (*p == '\r' ? 2 : 1);
+    const char c = *next;
+    if (corners < 3 || !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#'))
+        return nullptr;
+    // Values in the order of a corner: vertex, texture coordinate, normal.
+    const int normal_at = double_slash ? 1 : 2;
+    const int64_t counts[3] = {room->vertex_count, double_slash ? room->normal_count : room->texcoord_count,
+                               room->normal_count};
+    for (int i = 0; i < corners; ++i)
+        for (int k = 0; k < per_corner; ++k)
+            if (value[i][k] < 1 || value[i][k] > counts[k])
+                return nullptr;
+    const uint32_t triangles = uint32_t(corners - 2);
+    if (room->triangles_left < triangles || room->list_left < triangles)
+        return nullptr;
     for (uint32_t j = 0; j < triangles; ++j) {
         const int at[3] = {0, int(j) + 1, int(j) + 2};  // the fan around the first corner
+        MoxTriangle triangle{};
         for (int k = 0; k < 3; ++k) {
-            const uint32_t* v = face.value[at[k]];
-            triangle[j].vertex_index[k] = v[0];
-            if (face.per_corner >= 2)
-                triangle[j].texcoord_index[k] = v[1];
-            if (face.per_corner == 3)
-                triangle[j].normal_index[k] = v[2];
+            const uint32_t* v = value[at[k]];
+            triangle.vertex_index[k] = v[0];
+            if (per_corner >= 2 && !double_slash)
+                triangle.texcoord_index[k] = v[1];
+            if (per_corner > normal_at || (double_slash && per_corner == 2))
+                triangle.normal_index[k] = v[normal_at];
         }
-        list[j] = state->next_triangle + j;
+        room->triangles[j] = triangle;
+        room->list[j] = room->next_index + j;
     }
-    state->next_triangle += triangles;
-    group.filled += triangles;
-    file->pos = size_t(face.next - file->buffer.data());
-    ++file->line;
-    return true;
+    room->triangles += triangles;
+    room->triangles_left -= triangles;
+    room->list += triangles;
+    room->list_left -= triangles;
+    room->next_index += triangles;
+    return next;
 }
 
-void fill_face(MoxModel* model, MoxScanner* file, FillState* state)
+// Stores a face's fan of triangles around its first corner: (c1, c2, c3),
+// (c1, c3, c4), ..., each corner's indices checked as it is read.
+const char* fill_face(FillState* state, const char* p)
 {
-    PlainFace plain;
-    if (plain_face<true>(file, &plain) && fill_plain_face(model, file, state, plain))
-        return;
-    Corner corner;
-    std::string_view token = moxScanWord(file, &state->spill);
-    FaceSyntax syntax = first_corner(token, &corner);
-    check_corner(model, file, state, syntax, &corner);
-    Corner first = corner;
-    scan_corner_file(file, syntax, &corner);
-    check_corner(model, file, state, syntax, &corner);
-    Corner second = corner;
-    scan_corner_file(file, syntax, &corner);
-    check_corner(model, file, state, syntax, &corner);
-    Corner last = corner;
-    store_triangle(model, file, state, syntax, first, second, last);
-    while (scan_corner_file(file, syntax, &corner) > 0) {
-        check_corner(model, file, state, syntax, &corner);
-        store_triangle(model, file, state, syntax, first, last, corner);
-        last = corner;
+    const MoxModel* model = state->model;
+    ChunkGroup& group = state->chunk->groups[state->group];
+    FaceRoom room{state->next_vertex - 1,
+                  state->next_texcoord - 1,
+                  state->next_normal - 1,
+                  model->vertex_count,
+                  model->texcoord_count,
+                  model->normal_count,
+                  state->model->triangles.data() + state->next_triangle,
+                  state->end_triangle - state->next_triangle,
+                  group.group->triangle_list.data() + group.start + group.filled,
+                  group.count - group.filled,
+                  state->next_triangle};
+    Corner first, last;
+    if (const char* after = fill_plain_face(&room, p)) {
+        p = after;
+    } else {
+        // A line the counting pass counted in its plainest form must give
+        // as many triangles as it was counted for, or the counts do not hold.
+        int64_t runs = 0;
+        const bool estimated = !state->text->exact && count_plain_face(p, &runs);
+        const uint32_t before = room.next_index;
+        p = read_face<true>(p, state->text->end, [&](auto tag, auto place, const Corner& scanned, const char* at)
+                                                     __attribute__((always_inline)) {
+            constexpr FaceSyntax syntax = decltype(tag)::value;
+            Corner corner = scanned;
+            check_corner<syntax>(state, room, &corner, at);
+            if constexpr (decltype(place)::value >= 2)
+                store_triangle<syntax>(state, &room, first, last, corner, at);
+            if constexpr (decltype(place)::value == 0)
+                first = corner;
+            last = corner;
+        });
+        if (estimated && room.next_index - before != uint32_t(std::max<int64_t>(runs, 3) - 2))
+            unexpected_statement(state, p);
     }
+    group.filled += room.next_index - state->next_triangle;
+    state->next_triangle = room.next_index;
+    return p;
+}
+
+// Scans up to width floats into the next free slot; the slot moves on
+// regardless, and components that do not scan stay zero.
+const char* fill_slot(FillState* state, const char* p, std::vector<float>* array, uint32_t* next, uint32_t end,
+                      int width)
+{
+    if (*next >= end)
+        unexpected_statement(state, p);
+    float* slot = array->data() + size_t(*next) * size_t(width);
+    for (int i = 0; i < width; ++i)
+        if (!moxScanFloat(&p, state->text->end, &slot[i]))
+            break;
+    ++*next;
+    return p;
+}
+
+const char* fill_vertex(FillState* state, const char* keyword, const char* p)
+{
+    MoxModel* model = state->model;
+    if (p - keyword == 1) {
+        const uint32_t slot = state->next_vertex;
+        p = fill_slot(state, p, &model->vertices, &state->next_vertex, state->end_vertex, 3);
+        const float* v = model->vertices.data() + 3 * size_t(slot);
+        for (int i = 0; i < 3 && !state->chunk->unfitted; ++i)
+            if (!(std::fabs(v[i]) <= mox_largest_fitted_coordinate))
+                state->chunk->unfitted = keyword;
+        return p;
+    }
+    if (keyword[1] == 'n')
+        return fill_slot(state, p, &model->normals, &state->next_normal, state->end_normal, 3);
+    if (keyword[1] == 't')
+        return fill_slot(state, p, &model->texcoords, &state->next_texcoord, state->end_texcoord, 2);
+    unexpected_statement(state, p);
 }
 
 void set_group_material(FillState* state)
 {
-    MoxChunkGroup& group = state->chunk->groups[state->group];
+    ChunkGroup& group = state->chunk->groups[state->group];
     group.material = state->material;
     group.material_set = true;
 }
 
-void fill_group(MoxScanner* file, FillState* state)
+const char* fill_group(FillState* state, const char* p)
 {
-    uint32_t line = file->line;
-    moxScanLine(file, &state->text);
-    auto found = state->chunk->group_by_name.find(state->text);
+    const char* after = moxRestOfLine(p, state->text->end, &state->name);
+    auto found = state->chunk->group_by_name.find(state->name);
     if (found == state->chunk->group_by_name.end())
-        unexpected_statement(state->chunk, file, line);
+        unexpected_statement(state, p);
     state->group = found->second;
     set_group_material(state);
+    return after;
 }
 
-void fill_material(MoxScanner* file, FillState* state)
+const char* fill_material(FillState* state, const char* p)
 {
-    MoxChunkEnd& end = state->chunk->filled_end;
-    moxScanName(file, &end.material);
+    ChunkEnd& end = state->chunk->filled_end;
+    p = moxRestOfLineName(p, state->text->end, &end.material);
     end.has_material = true;
-    auto found = state->material_by_name->find(end.material.c_str());
-    if (found != state->material_by_name->end()) {
-        state->material = found->second;
-    } else {
-        state->chunk->notes.push_back({MoxChunkNote::missing_material, nullptr, end.material});
-        state->material = 0;  // what moxFindMaterial gives for a name it lacks
-    }
+    auto found = state->material_by_name->find(end.material);
+    state->material = found != state->material_by_name->end() ? found->second
+                                                              : moxFindMaterial(state->model, end.material.c_str());
     set_group_material(state);
+    return p;
 }
 
 // Fills one chunk from the slots and state that merging the counts gave it.
-void fill_chunk(MoxModel* model, MoxChunk* chunk, MoxScanner* file, bool last_chunk,
-                const std::unordered_map<std::string, uint32_t>* material_by_name)
+void moxFillPass(const ObjText& text, MoxModel* model, Chunk* chunk, bool last_chunk,
+                 const std::unordered_map<std::string, uint32_t>* material_by_name)
 {
     FillState state;
+    state.text = &text;
+    state.model = model;
     state.chunk = chunk;
     state.material_by_name = material_by_name;
     state.material = chunk->material;
@@ -687,175 +662,82 @@ void fill_chunk(MoxModel* model, MoxChunk* chunk, MoxScanner* file, bool last_ch
     state.end_texcoord = uint32_t(chunk->first_texcoord + chunk->texcoords);
     state.next_triangle = chunk->first_triangle;
     state.end_triangle = uint32_t(chunk->first_triangle + chunk->triangles);
+    chunk->filled_end = ChunkEnd{};
+    chunk->unfitted = nullptr;
+    for (ChunkGroup& group : chunk->groups) {
+        group.filled = 0;
+        group.material_set = false;
+    }
+    const char* p = chunk->begin;
     for (;;) {
-        state.word = moxScanWord(file, &state.spill);
-        if (state.word.empty())
+        p = moxSkipSpace(p);
+        if (p >= chunk->end)
             break;
-        switch (state.word[0]) {
+        const char* word_end = moxTokenEnd(p, text.end);
+        switch (*p) {
         case 'v':
-            fill_vertex(model, file, &state);
+            p = fill_vertex(&state, p, word_end);
             break;
         case 'f':
-            fill_face(model, file, &state);
+            p = fill_face(&state, word_end);
             break;
         case 'g':
-            fill_group(file, &state);
+            p = fill_group(&state, word_end);
             break;
         case 'u':
-            fill_material(file, &state);
+            p = fill_material(&state, word_end);
             break;
         default:
-            moxScanSkipLine(file);
+            p = moxSkipLine(word_end, text.end);
             break;
         }
     }
     // Exactly what the counting pass counted, to the end of the chunk.
     bool as_counted = state.next_vertex == state.end_vertex && state.next_normal == state.end_normal &&
                       state.next_texcoord == state.end_texcoord && state.next_triangle == state.end_triangle;
-    for (const MoxChunkGroup& group : chunk->groups)
+    for (const ChunkGroup& group : chunk->groups)
         as_counted = as_counted && group.filled == group.count;
     if (!as_counted)
-        unexpected_statement(chunk, file, file->line);
+        unexpected_statement(&state, p);
     // The next chunk starts from the group and material the counting pass saw last.
     chunk->filled_end.group = state.group;
-    const MoxChunkEnd& counted = chunk->counted_end;
-    const MoxChunkEnd& filled = chunk->filled_end;
-    if (!last_chunk && (filled.group != counted.group || filled.has_material != counted.has_material ||
-                        filled.material != counted.material))
-        chunk->disagrees = true;
+    if (!last_chunk && !(chunk->filled_end == chunk->counted_end))
+        unexpected_statement(&state, p);
 }
 
-// --- Chunks --------------------------------------------------------------
+// --- Merging and sizing ----------------------------------------------------
 
-// Whether a chunk may start at byte i of w, with the bytes before it back to
-// the previous line end in w too. It may when no statement read from the
-// bytes before can run on into it: i starts a line whose first byte is a
-// letter that no number begins with (no integer or float scan reads on into
-// it), and the line before is not blank and does not end with a run of
-// bytes holding an 'f' (so no face can be waiting for its first corner,
-// which is read as a token across line ends).
-bool may_start_chunk(const char* w, size_t i)
+// The reader's index from group name to group: always the same answer as
+// moxLookupGroup, in constant time. Points into the model's list.
+using GroupIndex = std::unordered_map<std::string, MoxGroup*>;
+
+MoxGroup* ensure_group(MoxModel* model, GroupIndex* index, const std::string& name)
 {
-    const char c = w[i];
-    if (i < 2 || w[i - 1] != '\n' || !((c >= 'a' && c <= 'z' && c != 'i' && c != 'n') || c == '#'))
-        return false;
-    size_t q = i - 1;  // the line before ends at w[q - 1]
-    if (w[q - 1] == '\r')
-        --q;
-    while (q > 0 && (w[q - 1] == ' ' || w[q - 1] == '\t'))
-        --q;
-    if (q == 0 || w[q - 1] == '\n')
-        return false;  // blank, or not all of it in w
-    for (; q > 0 && w[q - 1] != ' ' && w[q - 1] != '\t' && w[q - 1] != '\n'; --q)
-        if (w[q - 1] == 'f')
-            return false;
-    return q > 0;
+    auto found = index->find(name);
+    if (found != index->end())
+        return found->second;
+    MoxGroup* group = moxAddGroup(model, name.c_str());
+    index->emplace(name, group);
+    return group;
 }
 
-// The first byte at or after from where a chunk may start, or size. Reads
-// a window from a little before from, widening it while nothing is found.
-uint64_t next_chunk_start(int fd, uint64_t from, uint64_t size)
+// In file order: the groups as they first appear, the libraries as they
+// are named, each chunk's first slots; then the group lists sized.
+void merge_counts(MoxModel* model, std::vector<Chunk>* chunks)
 {
-    constexpr size_t lookback = 1024;
-    size_t span = 1024;
-    std::vector<char> window;
-    while (from < size) {
-        const uint64_t low = from > lookback ? from - lookback : 0;
-        window.resize(size_t(std::min<uint64_t>(from - low + span, size - low)));
-        ssize_t n;
-        do
-            n = pread(fd, window.data(), window.size(), off_t(low));
-        while (n < 0 && errno == EINTR);
-        if (n <= 0)
-            return size;  // the reading passes will say what is wrong
-        for (uint64_t p = from; p < low + uint64_t(n); ++p)
-            if (may_start_chunk(window.data(), size_t(p - low)))
-                return p;
-        from = low + uint64_t(n);
-        span = std::min<size_t>(span * 2, 65536);
-    }
-    return size;
-}
-
-// Gives the model's arrays their counted sizes, every value zero. A large
-// model's arrays have their pages first touched on every thread, array by
-// array, and are then zeroed side by side, the triangles (the largest)
-// alone; a small model's are made in the calling thread.
-void size_arrays(MoxModel* model)
-{
-    const size_t vertices = (size_t(model->vertex_count) + 1) * 3;
-    const size_t normals = model->normal_count > 0 ? (size_t(model->normal_count) + 1) * 3 : 0;
-    const size_t texcoords = model->texcoord_count > 0 ? (size_t(model->texcoord_count) + 1) * 2 : 0;
-    if (size_t(model->triangle_count) * sizeof(MoxTriangle) < mox_large_array_bytes) {
-        mox_assign_large(model->vertices, vertices, 0.0f);
-        mox_assign_large(model->triangles, model->triangle_count, MoxTriangle{});
-        if (normals > 0)
-            mox_assign_large(model->normals, normals, 0.0f);
-        if (texcoords > 0)
-            mox_assign_large(model->texcoords, texcoords, 0.0f);
-        return;
-    }
-    mox_reserve_large(model->triangles, model->triangle_count);
-    mox_reserve_large(model->vertices, vertices);
-    mox_reserve_large(model->normals, normals);
-    mox_reserve_large(model->texcoords, texcoords);
-    mox_parallel_for(4, [&](size_t array) {
-        if (array == 0) model->triangles.assign(model->triangle_count, MoxTriangle{});
-        if (array == 1) model->vertices.assign(vertices, 0.0f);
-        if (array == 2) model->normals.assign(normals, 0.0f);
-        if (array == 3) model->texcoords.assign(texcoords, 0.0f);
-    });
-}
-
-// The material index that usemtl gives name without printing: 0 for a name
-// the library lacks.
-uint32_t material_of(const std::unordered_map<std::string, uint32_t>& by_name, const std::string& name)
-{
-    auto found = by_name.find(name.c_str());
-    return found != by_name.end() ? found->second : 0;
-}
-
-}  // namespace
-
-size_t moxReadChunkBytes = 0;
-
-std::vector<MoxChunk> moxPlanChunks(const MoxScanner* file)
-{
-    std::vector<MoxChunk> chunks(1);
-    const uint64_t size = file->size;
-    uint64_t chunk_bytes = moxReadChunkBytes;
-    if (chunk_bytes == 0) {
-        const unsigned threads = moxThreadCount();
-        if (size < mox_parallel_read_bytes || threads == 1)
-            return chunks;
-        chunk_bytes = std::max<uint64_t>(size / (2 * uint64_t(threads)), uint64_t{1} << 20);
-    }
-    for (uint64_t start = next_chunk_start(file->fd, chunk_bytes, size); start < size;
-         start = next_chunk_start(file->fd, start + chunk_bytes, size)) {
-        chunks.back().end = start;
-        chunks.emplace_back();
-        chunks.back().begin = start;
-    }
-    return chunks;
-}
-
-void moxFirstPass(MoxModel* model, const MoxScanner* file, MoxGroupIndex* index, std::vector<MoxChunk>* chunks)
-{
-    mox_parallel_for(chunks->size(), [&](size_t i) {
-        MoxChunk* chunk = &(*chunks)[i];
-        run_chunk(chunk, file, 1, [chunk](MoxScanner* part) { count_chunk(chunk, part); });
-    });
-    // In file order: the groups as they first appear, the libraries as they
-    // are named, each chunk's first slots and line, and the first fatal line.
-    MoxGroup* current = ensure_group(model, index, "default");
+    GroupIndex index;
+    MoxGroup* current = ensure_group(model, &index, "default");
     uint64_t vertices = 0, normals = 0, texcoords = 0, triangles = 0;
-    uint32_t line = 1;
-    for (MoxChunk& chunk : *chunks) {
-        replay_notes(model, chunk);
+    for (Chunk& chunk : *chunks) {
+        if (chunk.has_library) {
+            model->material_library = chunk.library;
+            model->materials = std::move(chunk.materials);
+            model->material_count = uint32_t(model->materials.size());
+        }
         chunk.groups[0].group = current;
         for (size_t g = 1; g < chunk.groups.size(); ++g)
-            chunk.groups[g].group = ensure_group(model, index, chunk.groups[g].name);
-        for (MoxChunkGroup& group : chunk.groups) {
+            chunk.groups[g].group = ensure_group(model, &index, chunk.groups[g].name);
+        for (ChunkGroup& group : chunk.groups) {
             group.start = group.group->triangle_count;
             group.group->triangle_count += group.count;
         }
@@ -864,12 +746,10 @@ void moxFirstPass(MoxModel* model, const MoxScanner* file, MoxGroupIndex* index,
         chunk.first_normal = uint32_t(normals + 1);
         chunk.first_texcoord = uint32_t(texcoords + 1);
         chunk.first_triangle = uint32_t(triangles);
-        chunk.first_line = line;
         vertices += chunk.vertices;
         normals += chunk.normals;
         texcoords += chunk.texcoords;
         triangles += chunk.triangles;
-        line += chunk.lines;
     }
     model->vertex_count = uint32_t(vertices);
     model->normal_count = uint32_t(normals);
@@ -879,68 +759,209 @@ void moxFirstPass(MoxModel* model, const MoxScanner* file, MoxGroupIndex* index,
         mox_assign_large(g->triangle_list, g->triangle_count, 0u);
 }
 
-bool moxFillPass(MoxModel* model, const MoxScanner* file, std::vector<MoxChunk>* chunks)
+// Gives the model's arrays their counted sizes, every value zero: their
+// pages faulted in side by side on every thread, then each array written on
+// a thread of its own (a small model's all in the calling thread).
+void size_arrays(MoxModel* model)
+{
+    const size_t vertices = (size_t(model->vertex_count) + 1) * 3;
+    const size_t normals = model->normal_count > 0 ? (size_t(model->normal_count) + 1) * 3 : 0;
+    const size_t texcoords = model->texcoord_count > 0 ? (size_t(model->texcoord_count) + 1) * 2 : 0;
+    const MoxRoom rooms[4] = {mox_reserve_large(model->triangles, model->triangle_count),
+                              mox_reserve_large(model->vertices, vertices),
+                              mox_reserve_large(model->normals, normals),
+                              mox_reserve_large(model->texcoords, texcoords)};
+    mox_fault_in(rooms, 4);
+    const bool large = rooms[0].bytes > 0;
+    mox_parallel_for(large ? 4 : 1, [&](size_t task) {
+        if (!large || task == 0)
+            model->triangles.assign(model->triangle_count, MoxTriangle{});
+        if (!large || task == 1)
+            model->vertices.assign(vertices, 0.0f);
+        if (!large || task == 2)
+            model->normals.assign(normals, 0.0f);
+        if (!large || task == 3)
+            model->texcoords.assign(texcoords, 0.0f);
+    });
+}
+
+// The index usemtl gives name without printing: 0 for a name the library lacks.
+uint32_t material_of(const std::unordered_map<std::string, uint32_t>& by_name, const std::string& name)
+{
+    auto found = by_name.find(name);
+    return found != by_name.end() ? found->second : 0;
+}
+
+// Fills every chunk.
+void fill_chunks(const ObjText& text, MoxModel* model, std::vector<Chunk>* chunks)
 {
     std::unordered_map<std::string, uint32_t> material_by_name;
     for (uint32_t i = 0; i < model->material_count; ++i)
-        material_by_name.emplace(model->materials[i].name.c_str(), i);  // keeps the first of duplicates
+        material_by_name.emplace(model->materials[i].name, i);  // keeps the first of duplicates
     uint32_t material = 0;
-    for (MoxChunk& chunk : *chunks) {
+    for (Chunk& chunk : *chunks) {
         chunk.material = material;
         if (chunk.counted_end.has_material)
             material = material_of(material_by_name, chunk.counted_end.material);
-        chunk.notes.clear();
     }
-    const size_t count = chunks->size();
-    mox_parallel_for(count, [&](size_t i) {
-        MoxChunk* chunk = &(*chunks)[i];
-        run_chunk(chunk, file, chunk->first_line, [&, chunk, i](MoxScanner* part) {
-            fill_chunk(model, chunk, part, i + 1 == count, &material_by_name);
-        });
+    mox_parallel_for(chunks->size(), [&](size_t c) {
+        moxFillPass(text, model, &(*chunks)[c], c + 1 == chunks->size(), &material_by_name);
     });
-    // The first chunk that ends early decides: when its passes disagree,
-    // the chunks' slots are off from there on.
-    for (const MoxChunk& chunk : *chunks) {
-        if (chunk.disagrees && count > 1)
-            return false;
-        if (chunk.stopped || chunk.failure)
-            break;
-    }
-    for (const MoxChunk& chunk : *chunks)
-        replay_notes(model, chunk);
-    for (const MoxChunk& chunk : *chunks)
-        for (const MoxChunkGroup& group : chunk.groups)
+    for (const Chunk& chunk : *chunks)
+        for (const ChunkGroup& group : chunk.groups)
             if (group.material_set)
                 group.group->material_index = group.material;
+}
+
+// Warns of the first vertex with a coordinate the fit leaves out.
+void warn_of_unfitted(const ObjText& text, const std::vector<Chunk>& chunks)
+{
+    for (const Chunk& chunk : chunks)
+        if (chunk.unfitted) {
+            moxMessage(stdout,
+                       "moxFillPass() warning: vertex coordinate not finite or too large in \"%s\" line %u; "
+                       "such vertices are left out of the fit.\n",
+                       text.path, line_at(text, chunk.unfitted));
+            return;
+        }
+}
+
+
+// Reads the text in chunks (one when exact), both passes over every chunk.
+std::unique_ptr<MoxModel> read_chunks(const ObjText& text)
+{
+    const char* first = moxSkipByteOrderMark(text.begin, text.end);
+    const std::vector<const char*> starts =
+        text.exact ? std::vector<const char*>(1, first) : moxChunkStarts(first, text.end);
+    std::vector<Chunk> chunks(starts.size());
+    for (size_t c = 0; c < starts.size(); ++c) {
+        chunks[c].begin = starts[c];
+        chunks[c].end = c + 1 < starts.size() ? starts[c + 1] : text.end;
+    }
+    auto model = std::make_unique<MoxModel>();
+    model->path = text.path;
+    mox_parallel_for(chunks.size(), [&](size_t c) { moxFirstPass(text, &chunks[c]); });
+    merge_counts(model.get(), &chunks);
+    size_arrays(model.get());
+    // A read that is not exact holds the filling pass's messages until it
+    // is known to stand.
+    MoxMessageQueue held;
+    MoxMessageQueue* before = text.exact ? nullptr : mox_queue_messages(&held);
+    try {
+        fill_chunks(text, model.get(), &chunks);
+    } catch (const MoxFailure&) {
+        if (text.exact)
+            throw;
+        mox_queue_messages(before);
+        return nullptr;
+    } catch (const CountsDisagree&) {
+        mox_queue_messages(before);
+        return nullptr;
+    } catch (...) {
+        // Out of memory: what was said before it is said.
+        if (!text.exact) {
+            mox_queue_messages(before);
+            mox_print_messages(&held);
+        }
+        throw;
+    }
+    if (!text.exact) {
+        mox_queue_messages(before);
+        mox_print_messages(&held);
+    }
+    warn_of_unfitted(text, chunks);
+    return model;
+}
+
+std::unique_ptr<MoxModel> read_obj(const char* path, const MoxFileBytes& bytes,
+                                   const MoxLibraryOpener* open_library)
+{
+    try {
+        ObjText text{bytes.data, bytes.data + bytes.size, path, open_library, false};
+        std::unique_ptr<MoxModel> model = read_chunks(text);
+        if (!model) {
+            text.exact = true;
+            model = read_chunks(text);
+        }
+        return model;
+    } catch (const std::bad_alloc&) {
+        moxMessage(stderr, "moxReadOBJ() failed: out of memory reading \"%s\".\n", path);
+        throw MoxFailure{1};
+    }
+}
+
+}  // namespace
+
+bool moxMayStartChunk(const char* begin, const char* p)
+{
+    const char c = *p;
+    if (p - begin < 2 || p[-1] != '\n' || !((c >= 'a' && c <= 'z' && c != 'i' && c != 'n') || c == '#'))
+        return false;
+    const char* q = p - 1;  // the line before ends at q[-1]
+    if (q[-1] == '\r')
+        --q;
+    if (q > begin && q[-1] == '\\')
+        return false;  // joined to this line
+    while (q > begin && (q[-1] == ' ' || q[-1] == '\t'))
+        --q;
+    if (q == begin || q[-1] == '\n')
+        return false;  // blank
+    for (; q > begin && q[-1] != ' ' && q[-1] != '\t' && q[-1] != '\n'; --q)
+        if (q[-1] == 'f')
+            return false;
     return true;
+}
+
+std::vector<const char*> moxChunkStarts(const char* begin, const char* end)
+{
+    std::vector<const char*> starts(1, begin);
+    const uint64_t size = uint64_t(end - begin);
+    uint64_t chunk_bytes = moxTunables.chunk_bytes;
+    if (chunk_bytes == 0) {
+        const unsigned threads = moxThreadCount();
+        if (size < mox_parallel_read_bytes || threads == 1)
+            return starts;
+        chunk_bytes = std::max<uint64_t>(size / (2 * uint64_t(threads)), uint64_t{1} << 20);
+    }
+    const char* p = begin;
+    while (uint64_t(end - p) > chunk_bytes) {
+        p += chunk_bytes;
+        // The next line start from there where a chunk may start.
+        if (p[-1] != '\n') {
+            const void* nl = std::memchr(p, '\n', size_t(end - p));
+            p = nl ? static_cast<const char*>(nl) + 1 : end;
+        }
+        while (p < end && !moxMayStartChunk(begin, p)) {
+            const void* nl = std::memchr(p, '\n', size_t(end - p));
+            p = nl ? static_cast<const char*>(nl) + 1 : end;
+        }
+        if (p >= end)
+            break;
+        starts.push_back(p);
+    }
+    return starts;
 }
 
 std::unique_ptr<MoxModel> moxReadOBJ(const char* path)
 {
-    MoxScanner file;
-    if (!moxScanOpen(&file, path, "moxReadOBJ() failed: can't read data file \"%s\".\n")) {
-        std::fprintf(stderr, "moxReadOBJ() failed: can't open data file \"%s\".\n", path);
+    MoxFileBytes bytes;
+    switch (moxReadFileBytes(path, &bytes)) {
+    case MoxFileResult::cannot_open:
+        moxMessage(stderr, "moxReadOBJ() failed: can't open data file \"%s\".\n", path);
         throw MoxFailure{1};
-    }
-    try {
-        std::vector<MoxChunk> chunks = moxPlanChunks(&file);
-        for (;;) {
-            // One chunk reads both passes through the file's own buffer.
-            if (chunks.size() == 1) {
-                chunks[0].keeps_buffer = true;
-                chunks[0].buffer = std::move(file.buffer);
-            }
-            auto model = std::make_unique<MoxModel>();
-            model->path = path;
-            MoxGroupIndex index;
-            moxFirstPass(model.get(), &file, &index, &chunks);
-            size_arrays(model.get());
-            if (moxFillPass(model.get(), &file, &chunks))
-                return model;
-            chunks.assign(1, MoxChunk{});  // the chunks disagree: once more as one chunk
-        }
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "moxReadOBJ() failed: out of memory reading \"%s\".\n", path);
+    case MoxFileResult::cannot_read:
+        moxMessage(stderr, "moxReadOBJ() failed: can't read data file \"%s\".\n", path);
         throw MoxFailure{1};
+    case MoxFileResult::ok:
+        break;
     }
+    return read_obj(path, bytes, nullptr);
+}
+
+std::unique_ptr<MoxModel> moxReadOBJText(const char* path, std::string_view text,
+                                         const MoxLibraryOpener& open_library)
+{
+    MoxFileBytes bytes;
+    moxHoldText(text, &bytes);
+    return read_obj(path, bytes, &open_library);
 }

@@ -1,8 +1,13 @@
 // Threads for the model library: a pool of helper threads, started when a
 // step first needs them and then kept, asleep between steps, for the rest of
-// the process. A step is handed to as many of them as it wants, the calling
-// thread works on it too, and the call returns once every task is done.
+// the process (starting threads anew for every step costs more than many a
+// step takes). A step wakes as many helpers as it can use, always the first
+// ones, each on a condition of its own, so that the helpers it does not take
+// sleep on; the calling thread works on the step too.
 #include "model/parallel.h"
+
+#include "model/messages.h"
+#include "model/platform.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,32 +19,23 @@
 #include <thread>
 #include <vector>
 
-#include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
-
-unsigned moxThreads = 0;
-size_t moxRangeMinElements = 32768;
+MoxTunables moxTunables;
 
 namespace {
 
-// A helper sleeps on a condition of its own, so that a step wakes just the
-// helpers it takes, and always the first ones: with fewer threads than
-// helpers the same few do the work, rather than every helper waking for
-// each step to contend for the lock.
 struct Helper {
     std::condition_variable wake;
     std::thread thread;
 };
 
 struct Pool {
-    std::mutex lock;                      // guards everything below
-    std::condition_variable finished;     // the calling thread waits here for the helpers
+    std::mutex lock;                   // guards everything below
+    std::condition_variable finished;  // the calling thread waits here for the helpers
     std::vector<std::unique_ptr<Helper>> helpers;
-    uint64_t step = 0;                    // numbers the steps handed out
+    uint64_t step = 0;                 // numbers the steps handed out
     const std::function<void()>* work = nullptr;  // the current step's work
-    size_t taking = 0;                    // helpers 0 .. taking - 1 may join it; 0 once its tasks are taken
-    size_t busy = 0;                      // helpers working on it
+    size_t taking = 0;                 // helpers 0 .. taking - 1 join it; 0 once its tasks are taken
+    size_t busy = 0;                   // helpers working on it
 };
 
 // A child made by fork has none of the helpers: it does every step alone.
@@ -49,7 +45,7 @@ std::atomic<bool> forked{false};
 Pool& pool()
 {
     static Pool* p = [] {
-        pthread_atfork(nullptr, nullptr, [] { forked = true; });
+        mox_on_fork_child([] { forked = true; });
         return new Pool;
     }();
     return *p;
@@ -94,71 +90,86 @@ void start_helpers(Pool* p, size_t n)
     }
 }
 
+// Runs work on the calling thread and up to `helpers` helpers of the pool.
+void run_with_helpers(size_t helpers, const std::function<void()>& work)
+{
+    Pool* p = &pool();
+    size_t taking;
+    {
+        std::lock_guard<std::mutex> hold(p->lock);
+        start_helpers(p, helpers);
+        p->work = &work;
+        p->taking = taking = std::min(helpers, p->helpers.size());
+        ++p->step;
+    }
+    for (size_t i = 0; i < taking; ++i)
+        p->helpers[i]->wake.notify_one();
+    in_task = true;
+    work();
+    in_task = false;
+    std::unique_lock<std::mutex> hold(p->lock);
+    p->taking = 0;  // the tasks are all taken: helpers that wake late stay out
+    p->finished.wait(hold, [&] { return p->busy == 0; });
+    p->work = nullptr;
+}
+
 }  // namespace
 
 unsigned moxThreadCount()
 {
-    // Each thread takes address space of its own (its stack, and a malloc
-    // arena that reserves 64 MB), so a process whose address space is
-    // limited is worked on by the calling thread alone, as it always was.
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    if (mox_address_space_limited())
         return 1;
-    unsigned n = moxThreads;
-    // The processors this process may run on: a container or taskset may
-    // allow fewer than the machine has.
-    cpu_set_t allowed;
-    if (n == 0 && sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-        n = static_cast<unsigned>(CPU_COUNT(&allowed));
+    unsigned n = moxTunables.threads;
+    if (n == 0)
+        n = mox_processors_allowed();
     if (n == 0)
         n = std::thread::hardware_concurrency();
-    if (n == 0)
-        n = 1;
-    return n < mox_max_threads ? n : mox_max_threads;
+    return std::clamp(n, 1u, mox_max_threads);
 }
 
 void mox_parallel_for(size_t count, const std::function<void(size_t)>& task)
 {
     if (count == 0)
         return;
-    std::vector<std::exception_ptr> failures(count);
+    if (count == 1) {
+        task(0);
+        return;
+    }
+    // Tasks are taken in order; once one has thrown, those after it are
+    // not started, as a single thread would not have reached them.
+    std::vector<MoxMessageQueue> queues(count);
     std::atomic<size_t> next{0};
+    std::atomic<size_t> first_failed{count};
+    std::mutex failure_lock;
+    std::exception_ptr failure;
     const std::function<void()> work = [&] {
         for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+            if (i > first_failed.load(std::memory_order_relaxed))
+                break;
+            MoxMessageQueue* before = mox_queue_messages(&queues[i]);
             try {
                 task(i);
             } catch (...) {
-                failures[i] = std::current_exception();
+                std::lock_guard<std::mutex> hold(failure_lock);
+                if (i < first_failed.load(std::memory_order_relaxed)) {
+                    first_failed.store(i, std::memory_order_relaxed);
+                    failure = std::current_exception();
+                }
             }
+            mox_queue_messages(before);
         }
     };
-    size_t helpers = std::min<size_t>(moxThreadCount(), count) - 1;
+    const size_t helpers = std::min<size_t>(moxThreadCount(), count) - 1;
     std::unique_lock<std::mutex> one_step(step_lock, std::defer_lock);
-    if (helpers == 0 || in_task || forked || !one_step.try_lock()) {
+    if (helpers == 0 || in_task || forked || !one_step.try_lock())
         work();
-    } else {
-        Pool* p = &pool();
-        size_t taking;
-        {
-            std::lock_guard<std::mutex> hold(p->lock);
-            start_helpers(p, helpers);
-            p->work = &work;
-            p->taking = taking = std::min(helpers, p->helpers.size());
-            ++p->step;
-        }
-        for (size_t i = 0; i < taking; ++i)
-            p->helpers[i]->wake.notify_one();
-        in_task = true;
-        work();
-        in_task = false;
-        std::unique_lock<std::mutex> hold(p->lock);
-        p->taking = 0;  // the tasks are all taken: helpers that wake late stay out
-        p->finished.wait(hold, [&] { return p->busy == 0; });
-        p->work = nullptr;
-    }
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    else
+        run_with_helpers(helpers, work);
+    const size_t printed = std::min(count, first_failed.load() + 1);
+    for (size_t i = 0; i < printed; ++i)
+        mox_print_messages(&queues[i]);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 size_t mox_range_count(size_t count)
@@ -168,19 +179,15 @@ size_t mox_range_count(size_t count)
     const size_t threads = moxThreadCount();
     if (threads == 1)
         return 1;
-    size_t ranges = count / (moxRangeMinElements > 0 ? moxRangeMinElements : 1);
-    if (ranges > 4 * threads)
-        ranges = 4 * threads;
-    return ranges > 0 ? ranges : 1;
+    size_t ranges = count / std::max<size_t>(moxTunables.range_elements, 1);
+    return std::clamp<size_t>(ranges, 1, 4 * threads);
 }
 
-void mox_parallel_ranges(size_t count, size_t ranges, const std::function<void(size_t, size_t, size_t)>& task)
+size_t mox_parallel_ranges(size_t count, const std::function<void(size_t, size_t, size_t)>& task)
 {
-    if (ranges <= 1) {
-        task(0, 0, count);
-        return;
-    }
+    const size_t ranges = mox_range_count(count);
     mox_parallel_for(ranges, [&](size_t r) {
         task(r, mox_range_begin(count, ranges, r), mox_range_begin(count, ranges, r + 1));
     });
+    return ranges;
 }

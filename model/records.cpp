@@ -1,4 +1,5 @@
 // Model records: releasing a model and the group and material lookups.
+#include "model/messages.h"
 #include "model/mox.h"
 
 #include <cstdio>
@@ -41,6 +42,6 @@ uint32_t moxFindMaterial(MoxModel* model, const char* name)
     for (uint32_t i = 0; i < model->material_count && i < model->materials.size(); ++i)
         if (std::strcmp(model->materials[i].name.c_str(), name) == 0)
             return i;
-    std::printf("moxFindMaterial():  can't find material \"%s\".\n", name);
+    moxMessage(stdout, "moxFindMaterial():  can't find material \"%s\".\n", name);
     return 0;
 }

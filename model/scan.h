@@ -1,10 +1,14 @@
-// Text scanning for the OBJ and MTL readers: a file read in large blocks and
-// scanned in memory, with the token, line and number rules both readers share.
+// Text scanning for the OBJ and MTL readers, over a whole file's bytes in
+// memory (model/file.h): every scan is a walk of a pointer.
 //
-// White space is a blank, a tab, a line feed, and a carriage return directly
-// before a line feed; any other byte (NUL, a lone CR, ...) is an ordinary
-// character. Tokens and lines may be of any length: nothing is truncated and
-// nothing overruns. A failed number scan consumes only the white space before
+// White space is a blank, a tab, a line feed, a carriage return directly
+// before a line feed, and a backslash directly before a line end (LF or
+// CR LF), which joins its line with the next. Any other byte (NUL, a lone
+// CR, ...) is an ordinary character. The text is followed by zero bytes, so
+// that skipping white space, digits or a number stops at its end by itself,
+// and eight bytes may be read at once anywhere in it; only a token, which
+// may hold NUL bytes of the file, looks for the end. Tokens and lines may be
+// of any length. A failed number scan consumes only the white space before
 // the item and leaves its target unchanged.
 #pragma once
 
@@ -13,68 +17,125 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
-// Bytes read per block; tests lower it to exercise block boundaries.
-extern size_t moxScanBlockSize;
+// The file's bytes after a UTF-8 byte-order mark, if it starts with one.
+inline const char* moxSkipByteOrderMark(const char* begin, const char* end)
+{
+    return end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0 ? begin + 3 : begin;
+}
 
-// One open file, or one byte range of it, and its block buffer. Owns the
-// descriptor: it is closed when the scanner is dropped, on every path. Bytes
-// are read at explicit offsets, so scanners of several ranges of one file
-// read side by side.
-struct MoxScanner {
-    int fd = -1;
-    std::string path;                // as shown in messages
-    const char* read_failure = "";   // one-line format, with %s for path, printed when reading fails;
-                                     // nullptr: nothing is printed, the failure is only thrown
-    uint64_t size = 0;               // bytes in the file when it was opened
-    uint64_t begin = 0;              // the range read: [begin, limit) of the file
-    uint64_t limit = UINT64_MAX;
-    uint64_t offset = 0;             // file offset of the next byte to read into the buffer
-    std::vector<char> buffer;        // holds [pos, end) of the file; grows only for items longer than a block
-    size_t pos = 0;
-    size_t end = 0;
-    bool eof = false;                // no bytes are left to read after end
-    uint32_t line = 1;               // line number of the byte at pos
+// Whether the backslash at p joins its line with the next.
+inline bool moxJoinsLines(const char* p)
+{
+    return p[1] == '\n' || (p[1] == '\r' && p[2] == '\n');
+}
 
-    MoxScanner() = default;
-    MoxScanner(const MoxScanner&) = delete;
-    MoxScanner& operator=(const MoxScanner&) = delete;
-    ~MoxScanner();
+// What a byte is to the scans: ordinary, white space on its own (blank,
+// tab, LF), or a byte whose meaning the next ones decide (CR, backslash, NUL).
+enum MoxByteKind : unsigned char { mox_ordinary, mox_space, mox_depends };
+
+struct MoxByteKinds {
+    MoxByteKind of[256];
+    constexpr MoxByteKinds() : of()
+    {
+        of[static_cast<unsigned char>(' ')] = of[static_cast<unsigned char>('\t')] =
+            of[static_cast<unsigned char>('\n')] = mox_space;
+        of[static_cast<unsigned char>('\r')] = of[static_cast<unsigned char>('\\')] = of[0] = mox_depends;
+    }
 };
+inline constexpr MoxByteKinds mox_byte_kinds{};
 
-// Opens path for reading; false when it cannot be opened or is a directory.
-bool moxScanOpen(MoxScanner* scanner, const char* path, const char* read_failure);
-// Opens bytes [begin, end) of the file that `file` has open as a scanner of
-// their own, its end of file at end, its line count at 1, its buffer at
-// most block bytes to start with. Reading failures throw MoxFailure without
-// a message. False when the descriptor cannot be duplicated.
-bool moxScanOpenRange(MoxScanner* part, const MoxScanner* file, uint64_t begin, uint64_t end, size_t block);
-// Back to the start of the file (of the range), line 1. Reading failures print and throw.
-void moxScanRewind(MoxScanner* scanner);
+inline MoxByteKind moxKindOf(char c)
+{
+    return mox_byte_kinds.of[static_cast<unsigned char>(c)];
+}
 
-// Reads the next token into token; false when the file ends before one starts.
-bool moxScanToken(MoxScanner* scanner, std::string* token);
-// Discards the rest of the line, its line end included.
-void moxScanSkipLine(MoxScanner* scanner);
-// The rest of the line without its line end (LF, or CR LF), cut at a NUL byte.
-void moxScanLine(MoxScanner* scanner, std::string* line);
-// A name from the rest of the line: its second word, or its only word, or "".
-void moxScanName(MoxScanner* scanner, std::string* name);
+// The first byte at or after p that is not white space.
+const char* moxSkipSpaceFrom(const char* p);
+inline __attribute__((always_inline)) const char* moxSkipSpace(const char* p)
+{
+    while (moxKindOf(*p) == mox_space)
+        ++p;
+    return moxKindOf(*p) == mox_ordinary ? p : moxSkipSpaceFrom(p);
+}
 
-// Number scans: 1 when a value was assigned, 0 when the next item is not a
-// number (it stays unread), -1 when the file ends before an item.
-int moxScanFloat(MoxScanner* scanner, float* value);    // as scanf's "%f"
-int moxScanInt(MoxScanner* scanner, int64_t* value);    // as scanf's "%d", saturating far beyond 32 bits
-bool moxScanChar(MoxScanner* scanner, char c);          // consumes the next byte if it is c; no white space skipped
+// The end of the token that starts at p: the next white space, or end.
+inline const char* moxTokenEnd(const char* p, const char* end)
+{
+    for (;; ++p) {
+        const MoxByteKind kind = moxKindOf(*p);
+        if (kind == mox_ordinary)
+            continue;
+        if (kind == mox_space)
+            return p;
+        const char c = *p;
+        if ((c == '\r' && p[1] == '\n') || (c == '\\' && moxJoinsLines(p)) || (c == '\0' && p == end))
+            return p;
+    }
+}
 
-// In-memory parsers over [p, end): the position after the number, or p when
-// no number starts at p.
-const char* moxParseFloat(const char* p, const char* end, float* value);
-// The same through strtof in the C locale, whatever locale the process is in;
-// moxParseFloat's conversion where the standard library has no float from_chars.
-const char* moxParseFloatC(const char* p, const char* end, float* value);
-inline const char* moxParseInt(const char* p, const char* end, int64_t* value);
+// Sixteen bytes at once, through the compiler's vector types (SSE2 on x86,
+// NEON on ARM, plain code elsewhere).
+typedef unsigned char MoxBytes16 __attribute__((vector_size(16)));
+
+inline MoxBytes16 moxLoad16(const char* p)
+{
+    MoxBytes16 x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
+// The bits of a comparison's result, one per byte (bit i for byte i).
+inline unsigned moxBits16(MoxBytes16 comparison)
+{
+#ifdef __SSE2__
+    return unsigned(__builtin_ia32_pmovmskb128(reinterpret_cast<__attribute__((vector_size(16))) char&>(comparison)));
+#endif
+    uint64_t low, high;
+    std::memcpy(&low, &comparison, 8);
+    std::memcpy(&high, reinterpret_cast<const char*>(&comparison) + 8, 8);
+    // Each byte is 0 or 0xFF: the multiply gathers their top bits into the top byte.
+    constexpr uint64_t tops = 0x8080808080808080ull, gather = 0x0002040810204081ull;
+    return unsigned(((low & tops) * gather) >> 56) | unsigned(((high & tops) * gather) >> 56) << 8;
+}
+
+// Whether the line feed at nl, at or after p, is joined to the next line by
+// a backslash at or after p.
+inline bool moxJoinedAt(const char* p, const char* nl)
+{
+    return (nl - p >= 1 && nl[-1] == '\\') || (nl - p >= 2 && nl[-1] == '\r' && nl[-2] == '\\');
+}
+
+// The position after the end of the line that p is in, the lines it is
+// joined to included; end when the text ends first.
+inline const char* moxSkipLine(const char* p, const char* end)
+{
+    // Sixteen bytes at a time: most lines are short. The padding after the
+    // text holds no line feed, so a search that passes the end stops there.
+    for (const char* from = p;; from += 16) {
+        const unsigned line_feeds = moxBits16(moxLoad16(from) == '\n');
+        if (!line_feeds) {
+            if (from + 16 >= end)
+                return end;
+            continue;
+        }
+        const char* at = from + __builtin_ctz(line_feeds);
+        if (at >= end)
+            return end;
+        if (!moxJoinedAt(p, at))
+            return at + 1;
+        from = at + 1 - 16;
+    }
+}
+
+// The rest of the line from p without its line end, cut at its first NUL
+// byte; a backslash and line end that join it to the next line read as one
+// blank. Gives the position after the line end (or end).
+const char* moxRestOfLine(const char* p, const char* end, std::string* line);
+
+// A name from the rest of the line: its second word, or its only word, or
+// "". Words are separated by blanks and tabs.
+const char* moxRestOfLineName(const char* p, const char* end, std::string* name);
 
 // How many of the eight bytes at p, first byte first, are leading ASCII
 // digits (8 when all are). A borrow or carry from a byte that is not a
@@ -87,7 +148,7 @@ inline int moxLeadingDigits(const char* p)
     return other ? __builtin_ctzll(other) / 8 : 8;
 }
 
-// The value of the n (1 to 7) decimal digits at p, eight bytes of which are readable.
+// The value of the n (1 to 7) decimal digits at p.
 inline uint32_t moxShortDigitsValue(const char* p, int n)
 {
     uint64_t v;
@@ -99,203 +160,110 @@ inline uint32_t moxShortDigitsValue(const char* p, int n)
     return uint32_t(((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
 }
 
-inline const char* moxParseInt(const char* p, const char* end, int64_t* value)
+// A decimal integer with an optional sign at p, as scanf's "%d" reads one,
+// saturating far beyond 32 bits so that a huge index stays huge: the
+// position after it, or p when none starts there.
+inline __attribute__((always_inline)) const char* moxParseInt(const char* p, int64_t* value)
 {
     const char* s = p;
-    bool negative = false;
-    if (s < end && (*s == '+' || *s == '-')) {
-        negative = *s == '-';
+    const bool negative = *s == '-';
+    if (*s == '+' || *s == '-')
         ++s;
-    }
-    if (s == end || *s < '0' || *s > '9')
+    int n = moxLeadingDigits(s);
+    if (n == 0)
         return p;
-    // The usual index, up to seven digits with readable bytes after it, at once.
-    if (end - s >= 8) {
-        const int n = moxLeadingDigits(s);
-        if (n < 8) {
-            const int64_t v = moxShortDigitsValue(s, n);
-            *value = negative ? -v : v;
-            return s + n;
-        }
-    }
-    // Saturates far beyond any count, so a huge index stays huge.
-    constexpr int64_t limit = 100000000000000000;
-    int64_t v = 0;
-    while (s < end && *s >= '0' && *s <= '9') {
-        if (v < limit)
-            v = v * 10 + (*s - '0');
-        ++s;
+    int64_t v;
+    if (n < 8) {
+        v = moxShortDigitsValue(s, n);
+        s += n;
+    } else {
+        constexpr int64_t limit = 100000000000000000;
+        v = 0;
+        for (; unsigned(*s - '0') < 10; ++s)
+            if (v < limit)
+                v = v * 10 + (*s - '0');
     }
     *value = negative ? -v : v;
     return s;
 }
 
+// Where the integer that moxParseInt would read at p ends, without its value.
+inline __attribute__((always_inline)) const char* moxSkipInt(const char* p)
+{
+    const char* s = p + (*p == '+' || *p == '-');
+    int n = moxLeadingDigits(s);
+    if (n == 0)
+        return p;
+    while (n == 8) {
+        s += 8;
+        n = moxLeadingDigits(s);
+    }
+    return s + n;
+}
+
 // An unsigned plain decimal of at most eight digits and no exponent, which
-// one division of two exact floats rounds correctly; nullptr for any other
-// text, or when the byte after it is not yet read.
-inline const char* moxParsePlainFloat(const char* p, const char* end, float* value)
+// one division of two exact floats rounds correctly: the position after it,
+// or nullptr for any other text.
+inline const char* moxParsePlainFloat(const char* p, float* value)
 {
     static constexpr float powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f};
     static constexpr uint32_t scales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-    // Both runs of digits eight bytes at a time when they are shorter than
-    // eight and sixteen bytes are readable; else byte by byte below.
-    if (end - p >= 17) {
-        const int whole_digits = moxLeadingDigits(p);
-        const char* f = p + whole_digits;
-        const bool point = whole_digits < 8 && *f == '.';
-        const int fraction_digits = point ? moxLeadingDigits(f + 1) : 0;
-        if (whole_digits < 8 && fraction_digits < 8) {
-            const int digits = whole_digits + fraction_digits;
-            const char* d = point ? f + 1 + fraction_digits : f;
-            if (digits == 0 || digits > 8)
-                return nullptr;
-            const uint32_t whole = whole_digits ? moxShortDigitsValue(p, whole_digits) : 0;
-            const uint32_t part = fraction_digits ? moxShortDigitsValue(f + 1, fraction_digits) : 0;
-            const uint32_t mantissa = whole * scales[fraction_digits] + part;
-            const char next = *d;
-            if (mantissa > (1u << 24) || next == 'e' || next == 'E' || next == 'x' || next == 'X')
-                return nullptr;
-            *value = float(mantissa) / powers_of_ten[fraction_digits];
-            return d;
-        }
-    }
-    const char* d = p;
-    uint32_t mantissa = 0;
-    int digits = 0;
-    while (d < end && unsigned(*d - '0') < 10 && digits < 9) {
-        mantissa = mantissa * 10 + uint32_t(*d++ - '0');
-        ++digits;
-    }
-    int fraction = 0;
-    if (d < end && *d == '.') {
-        ++d;
-        while (d < end && unsigned(*d - '0') < 10 && digits < 9) {
-            mantissa = mantissa * 10 + uint32_t(*d++ - '0');
-            ++digits;
-            ++fraction;
-        }
-    }
-    if (digits == 0 || digits > 8 || mantissa > (1u << 24) || d == end)
+    const int whole_digits = moxLeadingDigits(p);
+    if (whole_digits == 8)
         return nullptr;
-    char next = *d;
-    if (unsigned(next - '0') < 10 || next == 'e' || next == 'E' || next == 'x' || next == 'X')
+    const char* f = p + whole_digits;
+    const bool point = *f == '.';
+    const int fraction_digits = point ? moxLeadingDigits(f + 1) : 0;
+    const int digits = whole_digits + fraction_digits;
+    if (fraction_digits == 8 || digits == 0 || digits > 8)
         return nullptr;
-    *value = float(mantissa) / powers_of_ten[fraction];
+    const char* d = point ? f + 1 + fraction_digits : f;
+    const uint32_t whole = whole_digits ? moxShortDigitsValue(p, whole_digits) : 0;
+    const uint32_t part = fraction_digits ? moxShortDigitsValue(f + 1, fraction_digits) : 0;
+    const uint32_t mantissa = whole * scales[fraction_digits] + part;
+    const char next = *d;
+    if (mantissa > (1u << 24) || next == 'e' || next == 'E' || next == 'x' || next == 'X')
+        return nullptr;
+    *value = float(mantissa) / powers_of_ten[fraction_digits];
     return d;
 }
 
-// Fast paths: the same scans done in place in the buffer. Each falls back to
-// the exact function above, from an unchanged position, when its item comes
-// near the end of the bytes read so far.
-constexpr size_t mox_scan_margin = 64;
+// A float at p, as strtof reads one in the C locale whatever locale the
+// process is in (scanf's "%f"): decimal with an optional sign, fraction and
+// exponent, hexadecimal, inf, infinity, nan and nan(...). The position after
+// it, or p when none starts there. end is the end of the text.
+const char* moxParseFloat(const char* p, const char* end, float* value);
 
-// The first byte past which a fast path does not start an item.
-inline const char* moxScanLimit(const MoxScanner* s)
+// Number scans after white space; *p moves past what was read, or past the
+// white space alone when no number follows. True when a value was assigned.
+inline bool moxScanInt(const char** p, int64_t* value)
 {
-    return s->buffer.data() + (s->end > s->pos + mox_scan_margin ? s->end - mox_scan_margin : s->pos);
+    const char* s = moxSkipSpace(*p);
+    *p = moxParseInt(s, value);
+    return *p != s;
 }
 
-// Skips white space from p, counting line ends; nullptr at the limit.
-inline const char* moxFastSkip(const char* p, const char* limit, uint32_t* lines)
+inline bool moxScanFloat(const char** p, const char* end, float* value)
 {
-    for (;;) {
-        if (p >= limit)
-            return nullptr;
-        char c = *p;
-        if (c == ' ' || c == '\t') {
-            ++p;
-        } else if (c == '\n') {
-            ++p;
-            ++*lines;
-        } else if (c == '\r' && p[1] == '\n') {
-            p += 2;
-            ++*lines;
-        } else {
-            return p;
-        }
-    }
+    const char* s = moxSkipSpace(*p);
+    const char* q;
+    float v;
+    if (*s == '-' && (q = moxParsePlainFloat(s + 1, &v)) != nullptr)
+        v = -v;
+    else if ((q = moxParsePlainFloat(s, &v)) == nullptr)
+        q = moxParseFloat(s, end, &v);
+    *p = q;
+    if (q == s)
+        return false;
+    *value = v;
+    return true;
 }
 
-// The next token, in the buffer or else in spill; empty at the end of the file.
-// Valid until the next call on the scanner.
-inline std::string_view moxScanWord(MoxScanner* s, std::string* spill)
+// The line number of the byte at p: 1 plus the line feeds before it.
+inline uint32_t moxLineAt(const char* begin, const char* p)
 {
-    const char* base = s->buffer.data();
-    const char* limit = moxScanLimit(s);
-    uint32_t lines = 0;
-    const char* p = moxFastSkip(base + s->pos, limit, &lines);
-    if (p) {
-        const char* q = p;
-        while (q < limit) {
-            char c = *q;
-            if (c == ' ' || c == '\t' || c == '\n' || (c == '\r' && q[1] == '\n'))
-                break;
-            ++q;
-        }
-        if (q < limit) {
-            s->pos = size_t(q - base);
-            s->line += lines;
-            return std::string_view(p, size_t(q - p));
-        }
-    }
-    if (!moxScanToken(s, spill))
-        return std::string_view();
-    return *spill;
-}
-
-inline int moxScanIntFast(MoxScanner* s, int64_t* value)
-{
-    const char* base = s->buffer.data();
-    uint32_t lines = 0;
-    const char* p = moxFastSkip(base + s->pos, moxScanLimit(s), &lines);
-    if (p) {
-        const char* e = base + s->end;
-        int64_t v;
-        const char* q = moxParseInt(p, e, &v);
-        if (q < e) {
-            s->pos = size_t(q - base);
-            s->line += lines;
-            if (q == p)
-                return 0;
-            *value = v;
-            return 1;
-        }
-    }
-    return moxScanInt(s, value);
-}
-
-inline int moxScanFloatFast(MoxScanner* s, float* value)
-{
-    const char* base = s->buffer.data();
-    uint32_t lines = 0;
-    const char* p = moxFastSkip(base + s->pos, moxScanLimit(s), &lines);
-    if (p) {
-        const char* e = base + s->end;
-        float v;
-        const char* q;
-        if (*p == '-' && (q = moxParsePlainFloat(p + 1, e, &v)) != nullptr)
-            v = -v;
-        else if ((q = moxParsePlainFloat(p, e, &v)) == nullptr)
-            q = moxParseFloat(p, e, &v);
-        if (e - q > 16 && *q != '(') {
-            s->pos = size_t(q - base);
-            s->line += lines;
-            if (q == p)
-                return 0;
-            *value = v;
-            return 1;
-        }
-    }
-    return moxScanFloat(s, value);
-}
-
-inline bool moxScanCharFast(MoxScanner* s, char c)
-{
-    if (s->pos < s->end) {
-        if (s->buffer[s->pos] != c)
-            return false;
-        ++s->pos;
-        return true;
-    }
-    return moxScanChar(s, c);
+    uint32_t lines = 1;
+    for (const char* q = begin; (q = static_cast<const char*>(std::memchr(q, '\n', size_t(p - q)))) != nullptr; ++q)
+        ++lines;
+    return lines;
 }

@@ -2,20 +2,18 @@
 // reference facet are averaged into one normal; every other corner keeps a
 // copy of its own facet normal.
 //
-// The vertex lists are held compactly: the corners of each vertex lie in one
-// segment of a single array (built by counting), in list order, that is by
-// descending corner number 3t + k, so highest triangle first. A first pass
-// marks the averaged corners and counts the normals so that the array is
-// allocated once at its exact size. Large models are worked on in ranges of
-// triangles and of vertices on several threads, with the same result.
+// The corners of each vertex lie in one segment of a single array, built by
+// counting, in list order: descending corner number 3t + k, so highest
+// triangle first. A first pass over the vertices marks the averaged corners
+// and counts the normals, so that the array is allocated once at its exact
+// size. Large models are worked on in ranges of triangles and of vertices on
+// several threads, with the same result.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <functional>
-#include <memory>
 
 #include "model/large_arrays.h"
+#include "model/messages.h"
 #include "model/mox.h"
 #include "model/parallel.h"
 #include "model/slots.h"
@@ -29,126 +27,85 @@ double moxDot3(const float* a, const float* b)
 namespace {
 
 struct CornerLists {
-    std::vector<uint32_t> start;       // segment of vertex v: [start[v], start[v + 1])
-    std::unique_ptr<uint32_t[]> corners;  // corner numbers 3t + k, descending within a segment
-    uint32_t count = 0;                // corners listed
+    std::vector<uint32_t> start;          // segment of vertex v: [start[v], start[v + 1])
+    std::unique_ptr<uint32_t[]> corners;  // corner numbers 3t + k
+    uint32_t count = 0;                   // corners listed
 };
 
-// Lists the corners of every vertex 1..vertex_count. A corner whose vertex
-// number lies outside that range joins no list and gets normal number 0.
-//
-// A bucket of consecutive vertices places its corners as one pass over the
-// triangles does: it counts them per vertex, then puts each, in ascending
-// order, at the end of its vertex's segment moving down, which leaves every
-// segment descending. With one range of triangles, or fewer than four
-// threads, a single bucket reads the triangles itself. With several ranges,
-// they first deal their corners, in ascending order, into a scratch array
-// grouped by bucket (counted first, so each range knows where its share of
-// each bucket goes), and the buckets then place theirs side by side.
-//
-// Also tells whether every triangle t still carries the facet number t + 1
-// that moxFaceNormals gave it.
-CornerLists build_corner_lists(MoxModel* model, uint32_t triangle_count, bool* numbered_in_order)
+// Adds to a counter that ranges on other threads may add to as well.
+template <bool shared>
+uint32_t take_one(uint32_t* counter)
+{
+    if constexpr (shared)
+        return __atomic_sub_fetch(counter, 1, __ATOMIC_RELAXED);
+    else
+        return --*counter;
+}
+
+template <bool shared>
+void add_one(uint32_t* counter)
+{
+    if constexpr (shared)
+        __atomic_fetch_add(counter, 1, __ATOMIC_RELAXED);
+    else
+        ++*counter;
+}
+
+// Counts the corners of each vertex in ranges of triangles (a corner whose
+// vertex number lies outside 1..vertex_count joins no list and gets normal
+// number 0), then puts each at the end of its vertex's segment, moving
+// down. Also tells whether triangle t still carries the facet number t + 1
+// that moxFaceNormals gave it. Within a segment the corners come in any
+// order when ranges run side by side; they are sorted where they are used.
+template <bool shared>
+void count_and_place(MoxModel* model, uint32_t triangle_count, CornerLists* lists, bool* numbered_in_order)
 {
     const uint32_t vertex_count = model->vertex_count;
     MoxTriangle* triangles = model->triangles.data();
-    CornerLists lists;
-    mox_assign_large(lists.start, static_cast<size_t>(vertex_count) + 2, 0u);
-    lists.corners = mox_scratch_array<uint32_t>(3 * static_cast<size_t>(triangle_count));
-    uint32_t* start = lists.start.data();
-    uint32_t* corners = lists.corners.get();
-
-    // Dealing the corners into buckets is more work in all than the one
-    // pass, and with fewer than four threads it costs more than it saves.
-    const size_t ranges = moxThreadCount() < 4 ? 1 : mox_range_count(triangle_count);
-    unsigned shift = 0;  // a bucket holds 2^shift vertices; up to four buckets per range
-    while (ranges > 1 && (static_cast<size_t>(vertex_count) >> shift) >= 4 * ranges) ++shift;
-    const size_t buckets = ranges > 1 && vertex_count > 0 ? ((static_cast<size_t>(vertex_count) - 1) >> shift) + 1 : 1;
-    auto bucket_of = [shift, buckets](uint32_t v) { return buckets > 1 ? (v - 1) >> shift : 0; };
+    uint32_t* start = lists->start.data();
+    uint32_t* corners = lists->corners.get();
     auto valid = [vertex_count](uint32_t v) { return v >= 1 && v <= vertex_count; };
-
-    // Places the corners that for_each_corner visits, bucket b's first
-    // corner going to slot first; gives how many there were.
-    auto place = [&](size_t b, uint32_t first, auto&& for_each_corner) {
-        uint32_t placed = 0;
-        for_each_corner([&](uint32_t, uint32_t v) {
-            ++start[v];
-            ++placed;
-        });
-        const uint64_t low = (uint64_t{b} << shift) + 1;
-        const uint64_t high = buckets > 1 ? std::min<uint64_t>(vertex_count, uint64_t{b + 1} << shift) : vertex_count;
-        uint32_t end = first;
-        for (uint64_t v = low; v <= high; ++v) start[v] = end += start[v];
-        for_each_corner([&](uint32_t corner, uint32_t v) { corners[--start[v]] = corner; });
-        return placed;
-    };
-
-    uint32_t total = 0;
-    if (buckets == 1) {
-        bool in_order = true;
-        total = place(0, 0, [&](auto&& visit) {
-            for (uint32_t t = 0; t < triangle_count; ++t)
-                for (uint32_t k = 0; k < 3; ++k) {
-                    const uint32_t v = triangles[t].vertex_index[k];
-                    if (valid(v))
-                        visit(3 * t + k, v);
-                    else
-                        triangles[t].normal_index[k] = 0;
-                }
-        });
-        for (uint32_t t = 0; t < triangle_count && in_order; ++t) in_order = triangles[t].facet_index == t + 1;
-        *numbered_in_order = in_order;
-    } else {
-        // dealt[r * buckets + b]: corners of triangle range r in bucket b, then where they go.
-        std::vector<uint32_t> dealt(ranges * buckets, 0);
-        std::vector<uint8_t> in_order(ranges, 1);
-        mox_parallel_ranges(triangle_count, ranges, [&](size_t r, size_t begin, size_t end) {
-            uint32_t* count = dealt.data() + r * buckets;
-            bool numbered = true;
-            for (size_t t = begin; t < end; ++t) {
-                numbered = numbered && triangles[t].facet_index == t + 1;
-                for (uint32_t k = 0; k < 3; ++k) {
-                    const uint32_t v = triangles[t].vertex_index[k];
-                    if (valid(v))
-                        ++count[bucket_of(v)];
-                    else
-                        triangles[t].normal_index[k] = 0;
-                }
-            }
-            in_order[r] = numbered;
-        });
-        *numbered_in_order = std::find(in_order.begin(), in_order.end(), 0) == in_order.end();
-        std::vector<uint32_t> bucket_first(buckets + 1, 0);
-        for (size_t b = 0; b < buckets; ++b) {
-            bucket_first[b] = total;
-            for (size_t r = 0; r < ranges; ++r) {
-                const uint32_t n = dealt[r * buckets + b];
-                dealt[r * buckets + b] = total;
-                total += n;
+    std::vector<uint8_t> in_order(mox_range_count(triangle_count), 1);
+    mox_parallel_ranges(triangle_count, [&](size_t r, size_t begin, size_t end) {
+        bool numbered = true;
+        for (size_t t = begin; t < end; ++t) {
+            numbered = numbered && triangles[t].facet_index == t + 1;
+            for (uint32_t k = 0; k < 3; ++k) {
+                const uint32_t v = triangles[t].vertex_index[k];
+                if (valid(v))
+                    add_one<shared>(&start[v]);
+                else
+                    triangles[t].normal_index[k] = 0;
             }
         }
-        bucket_first[buckets] = total;
-        const std::unique_ptr<uint32_t[]> scratch = mox_scratch_array<uint32_t>(total);
-        uint32_t* dealt_corners = scratch.get();
-        mox_parallel_ranges(triangle_count, ranges, [&](size_t r, size_t begin, size_t end) {
-            uint32_t* at = dealt.data() + r * buckets;
-            for (size_t t = begin; t < end; ++t)
-                for (uint32_t k = 0; k < 3; ++k) {
-                    const uint32_t v = triangles[t].vertex_index[k];
-                    if (valid(v)) dealt_corners[at[bucket_of(v)]++] = static_cast<uint32_t>(3 * t + k);
-                }
-        });
-        mox_parallel_for(buckets, [&](size_t b) {
-            place(b, bucket_first[b], [&](auto&& visit) {
-                for (uint32_t i = bucket_first[b]; i < bucket_first[b + 1]; ++i) {
-                    const uint32_t corner = dealt_corners[i];
-                    visit(corner, triangles[corner / 3].vertex_index[corner % 3]);
-                }
-            });
-        });
-    }
-    start[static_cast<size_t>(vertex_count) + 1] = total;
-    lists.count = total;
+        in_order[r] = numbered;
+    });
+    *numbered_in_order = std::find(in_order.begin(), in_order.end(), 0) == in_order.end();
+    // Each vertex's count becomes the end of its segment.
+    uint32_t total = 0;
+    for (size_t v = 1; v <= vertex_count; ++v)
+        start[v] = total += start[v];
+    start[size_t(vertex_count) + 1] = total;
+    lists->count = total;
+    mox_parallel_ranges(triangle_count, [&](size_t, size_t begin, size_t end) {
+        for (size_t t = begin; t < end; ++t)
+            for (uint32_t k = 0; k < 3; ++k) {
+                const uint32_t v = triangles[t].vertex_index[k];
+                if (valid(v))
+                    corners[take_one<shared>(&start[v])] = static_cast<uint32_t>(3 * t + k);
+            }
+    });
+}
+
+CornerLists list_corners(MoxModel* model, uint32_t triangle_count, bool* numbered_in_order)
+{
+    CornerLists lists;
+    mox_assign_large(lists.start, static_cast<size_t>(model->vertex_count) + 2, 0u);
+    lists.corners = mox_scratch_array<uint32_t>(3 * static_cast<size_t>(triangle_count));
+    if (mox_range_count(triangle_count) > 1)
+        count_and_place<true>(model, triangle_count, &lists, numbered_in_order);
+    else
+        count_and_place<false>(model, triangle_count, &lists, numbered_in_order);
     return lists;
 }
 
@@ -167,12 +124,92 @@ struct FacetOf {
     }
 };
 
+// Puts a segment in list order: descending corner number. Segments placed
+// in one range are in that order already.
+void sort_segment(uint32_t* first, uint32_t* last)
+{
+    for (uint32_t* i = first + 1; i < last; ++i)
+        for (uint32_t* j = i; j > first && j[-1] < j[0]; --j)
+            std::swap(j[-1], j[0]);
+}
+
+// First pass over the vertices of a range: sorts each vertex's segment,
+// marks the corners averaged into its reference facet's normal and counts
+// the normals the range makes.
+uint32_t mark_averaged(const CornerLists& lists, const FacetOf& facet, float threshold, size_t begin, size_t end,
+                       uint8_t* marks)
+{
+    const uint32_t* start = lists.start.data();
+    uint32_t* corners = lists.corners.get();
+    uint32_t normals = 0;
+    for (size_t i = begin + 1; i <= end; ++i) {
+        const uint32_t first = start[i], last = start[i + 1];
+        if (first == last) {
+            moxMessage(stderr, "moxVertexNormals(): vertex w/o a triangle\n");
+            continue;
+        }
+        sort_segment(corners + first, corners + last);
+        const float* reference = facet(corners[first]);
+        bool any = false;
+        for (uint32_t j = first; j < last; ++j) {
+            if (moxDot3(facet(corners[j]), reference) > threshold) {
+                marks[j] = 1;
+                any = true;
+            } else {
+                ++normals;
+            }
+        }
+        if (any) ++normals;
+    }
+    return normals;
+}
+
+// Second pass over a range: the averaged normal of each vertex, then one
+// copy for each corner that was not averaged, in list order, numbered from
+// next. Each corner takes its own normal number, so a triangle that names
+// the vertex at two or three corners numbers all of them.
+void make_normals(MoxModel* model, const CornerLists& lists, const FacetOf& facet, const uint8_t* marks,
+                  size_t begin, size_t end, uint32_t next)
+{
+    const uint32_t* start = lists.start.data();
+    const uint32_t* corners = lists.corners.get();
+    float* normals = model->normals.data();
+    MoxTriangle* triangles = model->triangles.data();
+    for (size_t i = begin + 1; i <= end; ++i) {
+        const uint32_t first = start[i], last = start[i + 1];
+        float sum[3] = {0.0f, 0.0f, 0.0f};
+        bool any = false;
+        for (uint32_t j = first; j < last; ++j) {
+            if (!marks[j]) continue;
+            const float* f = facet(corners[j]);
+            for (int a = 0; a < 3; ++a) sum[a] += f[a];
+            any = true;
+        }
+        uint32_t average = 0;
+        if (any) {
+            moxNormalize3(sum);
+            average = next++;
+            std::memcpy(normals + 3 * static_cast<size_t>(average), sum, sizeof sum);
+        }
+        for (uint32_t j = first; j < last; ++j) {
+            const uint32_t corner = corners[j];
+            MoxTriangle& triangle = triangles[corner / 3];
+            if (marks[j]) {
+                triangle.normal_index[corner % 3] = average;
+            } else {
+                std::memcpy(normals + 3 * static_cast<size_t>(next), facet(corner), 3 * sizeof(float));
+                triangle.normal_index[corner % 3] = next++;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void moxVertexNormals(MoxModel* model, float angle)
 {
     if (model->facet_normals.empty()) {
-        std::fputs("moxVertexNormals(): no facet normals, moxFaceNormals() must run first\n", stderr);
+        moxMessage(stderr, "moxVertexNormals(): no facet normals, moxFaceNormals() must run first\n");
         return;
     }
     const float threshold =
@@ -185,97 +222,30 @@ void moxVertexNormals(MoxModel* model, float angle)
     const uint32_t triangle_count = mox_slot_limit(model->triangles, model->triangle_count);
     const uint32_t vertex_count = model->vertex_count;
     bool numbered_in_order = false;
-    const CornerLists lists = build_corner_lists(model, triangle_count, &numbered_in_order);
+    const CornerLists lists = list_corners(model, triangle_count, &numbered_in_order);
     const std::vector<float>& facets = model->facet_normals;
     numbered_in_order = numbered_in_order && facets.size() / 3 > triangle_count;
-    const FacetOf facet_of{&facets, facets.data(), model->triangles.data(), numbered_in_order};
+    const FacetOf facet{&facets, facets.data(), model->triangles.data(), numbered_in_order};
 
-    // The vertices in ranges: each range counts its normals, then numbers
-    // them from where the ranges before it end, as one pass over every
-    // vertex numbers them. Each range works from local copies of what it
-    // reads, which its byte stores cannot be taken to change.
-    const size_t ranges = mox_range_count(vertex_count);
-    std::vector<uint32_t> range_normals(ranges, 0);
-    std::vector<uint32_t> range_lonely(ranges, 0);
-
-    // First pass: mark the averaged corners and count the normals.
-    std::vector<uint8_t> averaged(lists.count, 0);
-    mox_parallel_ranges(vertex_count, ranges, [&](size_t r, size_t begin, size_t end) {
-        const FacetOf facet = facet_of;
+    // Each range of vertices counts its normals, then numbers them from
+    // where the ranges before it end, as one pass over every vertex does.
+    std::vector<uint32_t> range_first(mox_range_count(vertex_count), 0);
+    const std::unique_ptr<uint8_t[]> marks = mox_scratch_array<uint8_t>(lists.count);
+    mox_parallel_ranges(vertex_count, [&](size_t r, size_t begin, size_t end) {
         const uint32_t* start = lists.start.data();
-        const uint32_t* corners = lists.corners.get();
-        uint8_t* marks = averaged.data();
-        uint32_t normals = 0, lonely = 0;
-        for (size_t i = begin + 1; i <= end; ++i) {
-            const uint32_t first = start[i], last = start[i + 1];
-            if (first == last) {
-                ++lonely;
-                continue;
-            }
-            const float* reference = facet(corners[first]);
-            bool any = false;
-            for (uint32_t j = first; j < last; ++j) {
-                if (moxDot3(facet(corners[j]), reference) > threshold) {
-                    marks[j] = 1;
-                    any = true;
-                } else {
-                    ++normals;
-                }
-            }
-            if (any) ++normals;
-        }
-        range_normals[r] = normals;
-        range_lonely[r] = lonely;
+        std::memset(marks.get() + start[begin + 1], 0, start[end + 1] - start[begin + 1]);
+        range_first[r] = mark_averaged(lists, facet, threshold, begin, end, marks.get());
     });
     uint32_t normal_count = 0;
-    for (size_t r = 0; r < ranges; ++r) {
-        for (uint32_t n = 0; n < range_lonely[r]; ++n) std::fputs("moxVertexNormals(): vertex w/o a triangle\n", stderr);
-        const uint32_t normals = range_normals[r];
-        range_normals[r] = normal_count + 1;  // the range's first normal number
+    for (uint32_t& first : range_first) {
+        const uint32_t normals = first;
+        first = normal_count + 1;
         normal_count += normals;
     }
 
-    // Second pass: the averaged normal of each vertex, then one copy for each
-    // corner that was not averaged, in list order.
     mox_assign_large(model->normals, 3 * (static_cast<size_t>(normal_count) + 1), 0.0f);
-    mox_parallel_ranges(vertex_count, ranges, [&](size_t r, size_t begin, size_t end) {
-        const FacetOf facet = facet_of;
-        const uint32_t* start = lists.start.data();
-        const uint32_t* corners = lists.corners.get();
-        const uint8_t* marks = averaged.data();
-        float* normals = model->normals.data();
-        MoxTriangle* triangles = model->triangles.data();
-        uint32_t next = range_normals[r];
-        for (size_t i = begin + 1; i <= end; ++i) {
-            const uint32_t first = start[i], last = start[i + 1];
-            if (first == last) continue;
-            float sum[3] = {0.0f, 0.0f, 0.0f};
-            bool any = false;
-            for (uint32_t j = first; j < last; ++j) {
-                if (!marks[j]) continue;
-                const float* f = facet(corners[j]);
-                for (int a = 0; a < 3; ++a) sum[a] += f[a];
-                any = true;
-            }
-            uint32_t average = 0;
-            if (any) {
-                moxNormalize3(sum);
-                average = next++;
-                for (int a = 0; a < 3; ++a) normals[3 * static_cast<size_t>(average) + a] = sum[a];
-            }
-            // Each corner takes its own normal number, so a triangle that names
-            // this vertex at two or three corners numbers all of them.
-            for (uint32_t j = first; j < last; ++j) {
-                const uint32_t corner = corners[j];
-                MoxTriangle& triangle = triangles[corner / 3];
-                if (marks[j]) {
-                    triangle.normal_index[corner % 3] = average;
-                } else {
-                    std::memcpy(normals + 3 * static_cast<size_t>(next), facet(corner), 3 * sizeof(float));
-                    triangle.normal_index[corner % 3] = next++;
-                }
-            }
-        }
+    mox_parallel_ranges(vertex_count, [&](size_t r, size_t begin, size_t end) {
+        make_normals(model, lists, facet, marks.get(), begin, end, range_first[r]);
     });
     model->normal_count = normal_count;
 }

@@ -2,14 +2,13 @@
 #include "scene/scene.h"
 
 #include "model/mox.h"
+#include "platform/platform.h"
 
 #include <GL/freeglut.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <new>
 #include <vector>
 
@@ -35,48 +34,24 @@ namespace {
 // first redraw after the model changed. Replaying the list makes the same
 // calls and leaves the same state behind as drawing immediately, at a
 // fraction of the cost per redraw. A list is replayed only for the model it
-// was compiled from: the same record, made current by the same
-// prepare_model, with the same arrays.
-struct ModelStamp {
-    const MoxModel* model = nullptr;
-    unsigned generation = 0;  // prepare_model's count of models made current
-    const void* arrays[5] = {};
-    uint32_t counts[5] = {};
-    // Written out: GCC 10 finds equal arrays unequal in a defaulted ==.
-    bool operator==(const ModelStamp& other) const
-    {
-        return model == other.model && generation == other.generation &&
-               std::equal(std::begin(arrays), std::end(arrays), std::begin(other.arrays)) &&
-               std::equal(std::begin(counts), std::end(counts), std::begin(other.counts));
-    }
-};
-
+// was compiled from: prepare_model numbers the models it makes current, and
+// only it changes current_model.
 struct ViewList {
     int window = 0;
     GLuint list = 0;
-    ModelStamp stamp;
+    unsigned generation = 0;  // the model the list was compiled from
     // The model whose list could not be had in this window: drawn directly
     // from then on, without trying again, until another model is current.
-    ModelStamp unlisted;
+    unsigned unlisted = 0;
 };
 
-unsigned model_generation = 0;
+unsigned model_generation = 0;  // prepare_model's count of models made current
 std::vector<ViewList> view_lists;
-
-ModelStamp stamp_of(const MoxModel& model)
-{
-    return ModelStamp{&model,
-                      model_generation,
-                      {model.vertices.data(), model.normals.data(), model.triangles.data(),
-                       model.materials.data(), model.groups.get()},
-                      {model.vertex_count, model.normal_count, model.triangle_count, model.material_count,
-                       model.group_count}};
-}
 
 [[noreturn]] void out_of_memory(const char* what, const char* path)
 {
     std::fprintf(stderr, "prepare_model(): out of memory %s \"%s\".\n", what, path);
-    std::exit(1);
+    end_after_failure(1);
 }
 
 // Clears the context's error flags (at most one per kind of error).
@@ -98,12 +73,12 @@ bool gl_out_of_memory()
     return out;
 }
 
-void give_up_list(ViewList* view, const ModelStamp& stamp, const MoxModel& model)
+void give_up_list(ViewList* view, const MoxModel& model)
 {
     if (view->list)
         glDeleteLists(view->list, 1);
     view->list = 0;
-    view->unlisted = stamp;
+    view->unlisted = model_generation;
     std::fprintf(stderr,
                  "draw_current_model(): out of memory compiling a display list of \"%s\"; drawing it directly.\n",
                  model.path.c_str());
@@ -120,16 +95,14 @@ void prepare_model(const char* path)
         model = moxReadOBJ(path);
     } catch (const MoxFailure& failure) {
         // The library has printed its one line; end as it asks.
-        std::exit(failure.status);
+        end_after_failure(failure.status);
     } catch (const std::bad_alloc&) {
         out_of_memory("reading", path);
     }
     if (!model)
-        std::exit(1);  // no model is a failure, never success
+        end_after_failure(1);  // no model is a failure, never success
     try {
-        moxFitUnitCube(model.get());
-        moxFaceNormals(model.get());
-        moxVertexNormals(model.get(), 90.0f);
+        moxPrepareModel(model.get());
     } catch (const std::bad_alloc&) {
         out_of_memory("preparing", path);
     }
@@ -160,11 +133,10 @@ void draw_current_model()
         return;
     }
     if (!view) {
-        view_lists.push_back(ViewList{window, 0, {}, {}});
+        view_lists.push_back(ViewList{window});
         view = &view_lists.back();
     }
-    const ModelStamp stamp = stamp_of(model);
-    if (view->list == 0 || view->stamp != stamp) {
+    if (view->list == 0 || view->generation != model_generation) {
         if (view->list)
             glDeleteLists(view->list, 1);
         view->list = 0;
@@ -172,13 +144,13 @@ void draw_current_model()
         // list could not be had, the calls go out as they are.
         GLint compiling = 0;
         glGetIntegerv(GL_LIST_INDEX, &compiling);
-        if (compiling != 0 || view->unlisted == stamp) {
+        if (compiling != 0 || view->unlisted == model_generation) {
             moxDraw(&model, mode);
             return;
         }
         view->list = glGenLists(1);
         if (view->list == 0) {
-            give_up_list(view, stamp, model);
+            give_up_list(view, model);
             moxDraw(&model, mode);
             return;
         }
@@ -188,11 +160,11 @@ void draw_current_model()
         glEndList();
         // A list cut short by exhausted memory draws only part of the model.
         if (gl_out_of_memory()) {
-            give_up_list(view, stamp, model);
+            give_up_list(view, model);
             moxDraw(&model, mode);
             return;
         }
-        view->stamp = stamp;
+        view->generation = model_generation;
     }
     glCallList(view->list);
 }

@@ -14,29 +14,49 @@
 # Clang. Needs root (debootstrap, chroot, mounts) on a Debian host. Not part
 # of CI: it takes many minutes per release.
 #
-# Usage: sudo scripts/check-platforms.sh [--roots DIR] [--cpus N] [--mirror URL] [RELEASE...]
+# Usage: sudo scripts/check-platforms.sh [--roots DIR] [--cpus N] [--mirror URL] [--under-load] [RELEASE...]
 #   --roots DIR   where the release tarballs (one per release, made once),
 #                 the roots and the logs are kept (default /var/tmp/orbilux-platforms)
 #   --cpus N      processors per release (default: all of them shared out)
-#   --mirror URL  the Debian archive (default http://deb.debian.org/debian)
+#   --mirror URL  the Debian archive (default: the one this machine's apt
+#                 sources name, with the security archive beside it)
+#   --under-load  runs tests/under-load.sh (the end-to-end tests on a loaded
+#                 machine) in place of ./scripts/test.sh
 set -uo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 
 roots=/var/tmp/orbilux-platforms
 cpus=""
-mirror=http://deb.debian.org/debian
+mirror=""
+tests=./scripts/test.sh
+closing_mark='^all stages: '
 releases=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --roots) roots="$2"; shift 2 ;;
         --cpus) cpus="$2"; shift 2 ;;
         --mirror) mirror="$2"; shift 2 ;;
+        --under-load) tests=tests/under-load.sh closing_mark='^under load '; shift ;;
         -h | --help) sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
         -*) echo "check-platforms: unknown option $1" >&2; exit 2 ;;
         *) releases+=("$1"); shift ;;
     esac
 done
 [ ${#releases[@]} -gt 0 ] || releases=(bullseye bookworm trixie)
+
+# The archives of this machine's apt sources, one-line and deb822 files alike.
+apt_source_uris() {
+    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+        awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; break } }'
+    cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '$1 == "URIs:" { for (i = 2; i <= NF; i++) print $i }'
+}
+[ -n "$mirror" ] || mirror="$(apt_source_uris | grep -m1 -E '/debian/?$')"
+security="$(apt_source_uris | grep -m1 -E '/debian-security/?$')"
+[ -n "$security" ] || security="${mirror%/}-security"
+if [ -z "$mirror" ]; then
+    echo "check-platforms: this machine's apt sources name no Debian archive: give one with --mirror URL" >&2
+    exit 2
+fi
 if [ "$(id -u)" -ne 0 ]; then
     echo "check-platforms: needs root (debootstrap, chroot and mounts): run it with sudo" >&2
     exit 2
@@ -145,8 +165,8 @@ check_release() {
     cp --remove-destination /etc/hosts "$root/etc/hosts"
     cp --remove-destination /etc/hostname "$root/etc/hostname" 2>/dev/null
     # The release as installed: with its updates and security updates.
-    printf 'deb %s %s main\ndeb %s %s-updates main\ndeb http://deb.debian.org/debian-security %s-security main\n' \
-        "$mirror" "$release" "$mirror" "$release" "$release" >"$root/etc/apt/sources.list"
+    printf 'deb %s %s main\ndeb %s %s-updates main\ndeb %s %s-security main\n' \
+        "$mirror" "$release" "$mirror" "$release" "$security" "$release" >"$root/etc/apt/sources.list"
     # Packages do not start services inside the root.
     printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
     chmod 755 "$root/usr/sbin/policy-rc.d"
@@ -230,12 +250,12 @@ check_release() {
     [[ $differ =~ ^[0-9]+$ ]] && [ "$differ" -le $((587 * 587 / 200)) ] ||
         fail "the window does not look like docs/screenshot.png ($differ pixels differ, see $shot)"
 
-    step "./scripts/test.sh"
-    "${as_user[@]}" /bin/bash -c 'cd ~/orbilux && ./scripts/test.sh' &
+    step "$tests"
+    "${as_user[@]}" /bin/bash -c "cd ~/orbilux && $tests" &
     wait $!
     local test_status=$?
     local closing stage
-    closing="$(grep -a '^all stages: ' "$log" | tail -n1)"
+    closing="$(grep -a "$closing_mark" "$log" | tail -n1)"
     # The stage test.sh was in last, by its heading (up to a colon or comma).
     stage="$(grep -a '^== [a-z]' "$log" | tail -n1)"
     stage="${stage#== }"
@@ -249,9 +269,10 @@ check_release() {
     versions+=", CMake $(chroot "$root" cmake --version | sed -n '1s/cmake version //p')"
     versions+=", Mesa $(version libgl1-mesa-dri), GoogleTest $(version libgtest-dev)"
     versions+=", Clang $(chroot "$root" clang --version 2>/dev/null | sed -n '1s/.*version \([0-9.]*\).*/\1/p')"
-    [ "$test_status" -eq 0 ] && [ -n "$closing" ] || fail "test.sh ended with status $test_status in stage \"$stage\"; $versions"
+    [ "$test_status" -eq 0 ] && [ -n "$closing" ] ||
+        fail "${tests##*/} ended with status $test_status in stage \"$stage\"; ${closing:+$closing; }$versions"
     echo "$release (Debian $(cat "$root/etc/debian_version")): PASS; run.sh: window shown," \
-        "$differ pixels off docs/screenshot.png; test.sh: $closing; $versions" >"$result"
+        "$differ pixels off docs/screenshot.png; ${tests##*/}: $closing; $versions" >"$result"
     cat "$result"
 }
 

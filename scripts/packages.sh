@@ -23,8 +23,41 @@ install_missing_packages() {
         sudo="sudo"
     fi
     echo "Installing: ${missing[*]}"
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_get_waiting $sudo env DEBIAN_FRONTEND=noninteractive apt-get "${APT_LOCK_WAIT[@]}" update -qq
+    apt_get_waiting $sudo env DEBIAN_FRONTEND=noninteractive apt-get "${APT_LOCK_WAIT[@]}" \
+        install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# How long apt-get waits for another package manager to let go of its locks,
+# as unattended upgrades hold them for minutes after boot. apt-get waits for
+# dpkg's lock itself when told so; for the lock of the package lists (update)
+# and of the download folder it does not, and apt_get_waiting tries again.
+APT_LOCK_SECONDS=600
+APT_LOCK_WAIT=(-o "DPkg::Lock::Timeout=$APT_LOCK_SECONDS")
+
+# Runs an apt-get command line (with whatever runs it, such as sudo or a
+# chroot, in front) and runs it again every few seconds while it fails
+# because another process holds one of apt's or dpkg's locks, for at most
+# APT_LOCK_SECONDS; says once that it waits. Returns the command's status.
+apt_get_waiting() {
+    local errors status waited=0
+    errors="$(mktemp)" || return 1
+    while :; do
+        "$@" 2>"$errors" && status=0 || status=$?
+        # apt names the lock file that another process holds, .../lock or
+        # .../lock-frontend; one it cannot open at all (no root) is no wait.
+        if [ "$status" -ne 0 ] && [ "$waited" -lt "$APT_LOCK_SECONDS" ] &&
+            grep -E '^E: .*/lock(-frontend)?([^a-z-]|$)' "$errors" | grep -qv 'open lock file'; then
+            [ "$waited" -eq 0 ] &&
+                echo "Waiting for another package manager to finish: $(grep -m1 -E '^E: ' "$errors" | cut -c4-)" >&2
+            sleep 2
+            waited=$((waited + 2))
+            continue
+        fi
+        cat "$errors" >&2
+        rm -f "$errors"
+        return "$status"
+    done
 }
 
 # The codename of the Debian release this system is or derives from, read
@@ -41,32 +74,47 @@ os_codename() (
 # libFuzzer runtimes itself (there is no libclang-rt-dev), and dbus-daemon is
 # in dbus. From Debian 12 and Ubuntu 24.04 on, freeglut 3 is libglut-dev
 # (freeglut3-dev only a transitional name), the runtimes are libclang-rt-dev
-# and dbus-daemon is a package of its own.
+# and dbus-daemon is a package of its own. The Windows zip
+# needs freeglut 3's source package (its CMake build) and a cross compiler
+# with float from_chars (GCC 11 or later): Debian 12 and Ubuntu 24.04 on.
 case "$(os_codename)" in
     bullseye | jammy)
         GLUT_PACKAGES=(freeglut3-dev)
         FUZZ_PACKAGES=(clang)
         DBUS_PACKAGES=(dbus)
+        WINDOWS_ZIP=no
         ;;
     *)
         GLUT_PACKAGES=(libglut-dev)
         FUZZ_PACKAGES=(clang libclang-rt-dev)
         DBUS_PACKAGES=(dbus-daemon)
+        WINDOWS_ZIP=yes
         ;;
 esac
 
 # What building and running the program needs.
 BUILD_PACKAGES=(g++ make cmake pkg-config "${GLUT_PACKAGES[@]}" libglu1-mesa-dev libgl-dev
                 libgl1-mesa-dri libx11-dev)
+# Rendering the worksheet and the answer key to PDF, and reading it back.
+PRINT_PACKAGES=(weasyprint)
 # What the tests need besides: GoogleTest, the X server, XTest, libpng (the
-# lesson guide's pictures), clang's sanitizer and fuzzer runtimes.
-TEST_PACKAGES=(libgtest-dev xvfb xauth libxtst-dev libpng-dev "${FUZZ_PACKAGES[@]}")
+# lesson guide's pictures), clang's sanitizer and fuzzer runtimes, and the
+# handouts printed to PDF and read back as text.
+TEST_PACKAGES=(libgtest-dev xvfb xauth libxtst-dev libpng-dev "${FUZZ_PACKAGES[@]}" "${PRINT_PACKAGES[@]}"
+               poppler-utils)
 # What making the Debian package needs besides the build packages:
 # dpkg-shlibdeps, and file for CPack to find the binaries it reads.
 PACKAGE_PACKAGES=(dpkg-dev file)
 # What the package's install test needs besides: a fresh Debian root, and the
 # checkers of the menu entry, the metadata, the package and the manual pages.
 INSTALL_TEST_PACKAGES=(debootstrap desktop-file-utils appstream lintian man-db)
+# The Windows zip (scripts/package-windows.sh) besides the build packages:
+# the cross compiler (the POSIX-thread variant, for std::thread),
+# dpkg-source for freeglut's source package, and zip.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix dpkg-dev zip)
+# Its tests besides: GoogleTest's sources, cross-built; and for Wine 10's
+# Debian 13 root, debootstrap, Debian's keys (on Ubuntu) and unzip.
+WINDOWS_TEST_PACKAGES=(googletest debootstrap debian-archive-keyring unzip)
 # The desktop stages of the tests: openbox and the picom compositor; mutter,
 # GNOME's window manager, with a session bus of its own, and its Xwayland
 # for GNOME's Wayland session.
@@ -76,7 +124,8 @@ DESKTOP_PACKAGES=(openbox picom mutter "${DBUS_PACKAGES[@]}" xwayland)
 # program that compiles and links), what it is called in the missing line,
 # and the Fedora packages that provide it.
 BUILD_REQUIREMENTS=(cc cxx make cmake gl glu glut)
-TEST_REQUIREMENTS=(gtest x11 xtst png xvfb sanitizers fuzzer)
+TEST_REQUIREMENTS=(gtest x11 xtst png xvfb sanitizers fuzzer weasyprint pdftotext)
+PRINT_REQUIREMENTS=(weasyprint)
 DESKTOP_REQUIREMENTS=(openbox picom mutter dbus xwayland)
 
 requirement_text() {
@@ -100,6 +149,8 @@ requirement_text() {
         xwayland) echo "Xwayland|xorg-x11-server-Xwayland" ;;
         sanitizers) echo "the address and undefined-behaviour sanitizers|libasan libubsan" ;;
         fuzzer) echo "clang with libFuzzer|clang compiler-rt" ;;
+        weasyprint) echo "WeasyPrint|weasyprint" ;;
+        pdftotext) echo "pdftotext|poppler-utils" ;;
     esac
 }
 
@@ -187,6 +238,8 @@ probe_requirement() {
         mutter) command -v mutter >/dev/null ;;
         dbus) command -v dbus-daemon >/dev/null ;;
         xwayland) command -v Xwayland >/dev/null ;;
+        weasyprint) command -v weasyprint >/dev/null ;;
+        pdftotext) command -v pdftotext >/dev/null ;;
         sanitizers) command -v "${CXX:-c++}" >/dev/null &&
                         probe_link "${CXX:-c++}" -fsanitize=address,undefined <<<'int main() {}' ;;
         fuzzer) command -v clang++ >/dev/null && probe_link clang++ -fsanitize=fuzzer,address,undefined \
@@ -214,8 +267,9 @@ check_requirements() {
     return 1
 }
 
-# What run.sh (build) or test.sh (build test desktop) needs: installed with apt-get
-# where there is one, otherwise checked; ends the script when something lacks.
+# What run.sh (build), test.sh (build test desktop) or handout.sh (build
+# print) needs: installed with apt-get where there is one, otherwise checked;
+# ends the script when something lacks.
 ensure_requirements() {
     local kind debian=() requirements=()
     for kind in "$@"; do
@@ -223,6 +277,7 @@ ensure_requirements() {
             build) debian+=("${BUILD_PACKAGES[@]}") requirements+=("${BUILD_REQUIREMENTS[@]}") ;;
             test) debian+=("${TEST_PACKAGES[@]}") requirements+=("${TEST_REQUIREMENTS[@]}") ;;
             desktop) debian+=("${DESKTOP_PACKAGES[@]}") requirements+=("${DESKTOP_REQUIREMENTS[@]}") ;;
+            print) debian+=("${PRINT_PACKAGES[@]}") requirements+=("${PRINT_REQUIREMENTS[@]}") ;;
         esac
     done
     if command -v apt-get >/dev/null; then

@@ -6,8 +6,9 @@
 # mutter (GNOME's window manager) on X11 and in GNOME's Wayland session;
 # the unit tests and the long session again with the sanitizers, and a
 # minute of fuzzing for each model reader; then, where there is apt-get, the
-# Debian package, installed into a fresh Debian root and used there. Fails
-# on the first failing stage.
+# Debian package, installed into a fresh Debian root and used there; and
+# the Windows zip, its unit tests and the program under Wine 10 in a fresh
+# Debian 13 root. Fails on the first failing stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -61,10 +62,12 @@ fi
 echo "== sanitizers: unit tests, moxinfo, bad models and a long session with AddressSanitizer and UndefinedBehaviorSanitizer"
 # LeakSanitizer is on for the unit tests, the model library and moxinfo; the
 # long session turns it off for the program itself, whose GL driver is
-# unloaded at exit. Vector indexing is bounds-checked, and float-to-integer
-# conversions out of range are reported too.
+# unloaded at exit. Vector indexing is bounds-checked, a write into a
+# vector's room beyond its size is reported (container overflow), and so are
+# float-to-integer conversions out of range. The bad-input table's largest
+# file is read and prepared in chunks and ranges on several threads.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILUX_TESTS=ON -DORBILUX_SANITIZE=ON \
-      "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS -fsanitize=float-cast-overflow" >/dev/null
+      "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS -D_GLIBCXX_SANITIZE_VECTOR -fsanitize=float-cast-overflow" >/dev/null
 cmake --build build-asan -j"$jobs" --target orbilux_sanitizer_suite
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -112,7 +115,19 @@ else
     echo "== the Debian package: skipped, there is no apt-get here"
 fi
 
-# One closing line over every stage: the tests of the three ctest runs, the
-# two fuzz targets and the install test.
+# The Windows zip needs Debian's cross compiler and freeglut 3's source
+# (Debian 12 and Ubuntu 24.04 on), and Wine 10 a Debian 13 root.
+windows_tests=0
+if command -v apt-get >/dev/null && [ "$WINDOWS_ZIP" = yes ]; then
+    echo "== Windows: the zip, its unit tests and orbilux.exe under Wine 10 in a fresh Debian 13 root"
+    tests/windows/wine_test.sh | tee -a "$summary"
+    windows_tests=1
+else
+    echo "== Windows: skipped, it is made on Debian 12 or later or Ubuntu 24.04 or later"
+fi
+
+# One closing line over every stage: the tests of the three ctest runs and
+# of the one under Wine, the two fuzz targets, the install test and the
+# Windows test.
 tests="$(awk '/tests passed, 0 tests failed out of/ { n += $NF } END { print n + 0 }' "$summary")"
-echo "all stages: $((tests + ${#fuzz_targets[@]} + install_tests)) passed, 0 failed"
+echo "all stages: $((tests + ${#fuzz_targets[@]} + install_tests + windows_tests)) passed, 0 failed"

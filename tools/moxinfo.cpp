@@ -1,6 +1,7 @@
 // moxinfo PATH: reads and prepares an OBJ model as the program does and
 // prints what the model library made of it, one fact per line.
 #include "model/mox.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <new>
@@ -42,8 +43,9 @@ static void print_model(const MoxModel* model, uint32_t normals_read)
 
 int main(int argc, char** argv)
 {
-    // Lines reach a pipe or file as they are written, in order with standard error's.
-    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    // Lines reach a pipe or file as they are written, in order with standard
+    // error's, with \n line ends on every system.
+    line_by_line_output();
     if (argc != 2) {
         std::fprintf(stderr, "usage: moxinfo PATH\n");
         return 2;
@@ -53,9 +55,7 @@ int main(int argc, char** argv)
         std::unique_ptr<MoxModel> model = moxReadOBJ(argv[1]);
         uint32_t normals_read = model->normal_count;
         stage = "preparing";
-        moxFitUnitCube(model.get());
-        moxFaceNormals(model.get());
-        moxVertexNormals(model.get(), 90.0f);
+        moxPrepareModel(model.get());
         print_model(model.get(), normals_read);
     } catch (const MoxFailure& failure) {
         return failure.status;

@@ -31,6 +31,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace e2e {
@@ -125,6 +126,32 @@ void fail_hard(const char* what)
     std::exit(2);
 }
 
+// ORBILUX_E2E_TIME_SCALE, read once: what every deadline is multiplied by.
+double time_scale()
+{
+    static const double scale = [] {
+        const char* text = std::getenv("ORBILUX_E2E_TIME_SCALE");
+        if (!text || !*text)
+            return 1.0;
+        char* end = nullptr;
+        const double value = std::strtod(text, &end);
+        if (*end != '\0' || !(value > 0) || value > 1000)
+            fail_hard("ORBILUX_E2E_TIME_SCALE must be a number above 0 and at most 1000");
+        return value;
+    }();
+    return scale;
+}
+
+// Seconds as a text for a message, with the scale when it is not 1.
+std::string seconds_text(double timeout_s)
+{
+    std::ostringstream text;
+    text << timeout_s * time_scale() << " s";
+    if (time_scale() != 1)
+        text << " (" << timeout_s << " s times ORBILUX_E2E_TIME_SCALE " << time_scale() << ")";
+    return text.str();
+}
+
 // Starts a server process that writes one line, then goes on: its
 // arguments name the pipe's descriptor where they say "{fd}". It dies with
 // the test process, however that ends. Returns the line (empty if none).
@@ -171,19 +198,6 @@ std::string start_xvfb(pid_t& pid)
     if (number.empty())
         fail_hard("Xvfb did not start (is it installed?)");
     return ":" + number;
-}
-
-// A connection to the display, tried until its server answers (a few
-// seconds at most); null if it never does.
-Display* open_display(const std::string& name)
-{
-    Display* d = nullptr;
-    for (int attempt = 0; attempt < 500 && !d; ++attempt) {
-        d = XOpenDisplay(name.c_str());
-        if (!d)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return d;
 }
 
 // A desktop session's own D-Bus session bus and runtime folder, as a login
@@ -245,7 +259,7 @@ void start_server()
     const char* wayland = desktop_setting("ORBILUX_E2E_WAYLAND");
     const std::string name = wayland ? start_wayland_session(wayland) : start_xvfb(server_pid);
     setenv("DISPLAY", name.c_str(), 1);
-    server_display = open_display(name);
+    wait_until([&] { return (server_display = XOpenDisplay(name.c_str())) != nullptr; });
     if (!server_display)
         fail_hard("cannot open the private display");
     XSetErrorHandler(on_x_error);
@@ -300,12 +314,7 @@ pid_t spawn(const std::string& command)
 bool selection_owned(const char* selection)
 {
     const Atom atom = XInternAtom(server_display, selection, False);
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        if (XGetSelectionOwner(server_display, atom) != 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return wait_until([&] { return XGetSelectionOwner(server_display, atom) != 0; });
 }
 
 const char* desktop_setting(const char* name)
@@ -434,13 +443,14 @@ int install_glut()
         // part of the program's window, however large, and where no window
         // manager gives them the focus.
         std::string reference_display = start_xvfb(reference_server_pid);
-        for (int attempt = 0; attempt < 500; ++attempt) {
-            if (Display* d = XOpenDisplay(reference_display.c_str())) {
+        const bool opened = wait_until([&] {
+            Display* d = XOpenDisplay(reference_display.c_str());
+            if (d)
                 XCloseDisplay(d);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+            return d != nullptr;
+        });
+        if (!opened)
+            fail_hard("cannot open the second private display");
         int argc = 3;
         char arg0[] = "e2e", arg1[] = "-display";
         char* argv[] = {arg0, arg1, reference_display.data(), nullptr};
@@ -456,15 +466,23 @@ int install_glut()
 // grey far face and green edges, the screen view its grey background, the
 // command window its yellow hint and green numbers. freeglut 2.8.1 places
 // the subwindows before it draws them, so the margin alone does not tell.
-bool subwindows_drawn()
+// What it saw goes to seen.
+bool subwindows_drawn(std::string& seen)
 {
     const int x = toplevel_x, y = toplevel_y;
     const Image world = grab(x + 25, y + 25, 256, 256);
     const Image screen = grab(x + 306, y + 25, 256, 256);
     const Image command = grab(x + 25, y + 306, 537, 256);
-    return world.count(Rgb{51, 51, 51}) > 5000 && world.count(Rgb{128, 196, 128}) > 100 &&
-           screen.count(Rgb{51, 51, 51}) > 1000 && command.count(Rgb{255, 255, 0}) > 500 &&
-           command.count(Rgb{0, 255, 128}) > 500;
+    const int world_grey = world.count(Rgb{51, 51, 51}), world_green = world.count(Rgb{128, 196, 128});
+    const int screen_grey = screen.count(Rgb{51, 51, 51});
+    const int command_yellow = command.count(Rgb{255, 255, 0}), command_green = command.count(Rgb{0, 255, 128});
+    std::ostringstream text;
+    text << "world view " << world_grey << " grey and " << world_green << " green pixels (over 5000 and 100 awaited), "
+         << "screen view " << screen_grey << " grey (over 1000), command window " << command_yellow
+         << " yellow and " << command_green << " green (over 500 each)";
+    seen = text.str();
+    return world_grey > 5000 && world_green > 100 && screen_grey > 1000 && command_yellow > 500 &&
+           command_green > 500;
 }
 
 bool gl_window_shown = false;
@@ -536,15 +554,14 @@ void copy_pixels(XImage* shot, Image& image, int dx, int dy)
     }
 }
 
-// The part of a screen rectangle that the program's top-level window covers,
-// read from the window itself; the rest stays black.
-void grab_from_window(Image& image, int x, int y)
+// Copies the part of a screen rectangle (its corner at x, y) that window w
+// covers, read from the window itself, into image.
+void copy_from_window(Image& image, int x, int y, Window w)
 {
-    const Window w = find_window("Orbilux");
     XWindowAttributes a;
     int wx, wy;
     Window child;
-    if (!w || !XGetWindowAttributes(display(), w, &a) ||
+    if (!w || !XGetWindowAttributes(display(), w, &a) || a.map_state != IsViewable ||
         !XTranslateCoordinates(display(), root(), w, x, y, &wx, &wy, &child))
         return;
     const int left = std::max(0, wx), top = std::max(0, wy);
@@ -558,6 +575,17 @@ void grab_from_window(Image& image, int x, int y)
     sync();
 }
 
+// A screen rectangle as the program's windows show it: its top-level
+// window, and over it the menus that are open; black elsewhere.
+void grab_from_windows(Image& image, int x, int y)
+{
+    copy_from_window(image, x, y, find_window("Orbilux"));
+    sync();
+    for (Window menu : toplevels_named("freeglut menu"))
+        copy_from_window(image, x, y, menu);
+    sync();
+}
+
 }  // namespace
 
 Image grab(int x, int y, int width, int height)
@@ -567,7 +595,7 @@ Image grab(int x, int y, int width, int height)
     image.height = height;
     image.pixels.assign(static_cast<size_t>(width) * height, Rgb{0, 0, 0});
     if (read_windows_not_root) {
-        grab_from_window(image, x, y);
+        grab_from_windows(image, x, y);
         return image;
     }
     if (XImage* shot = XGetImage(display(), root(), x, y, width, height, AllPlanes, ZPixmap)) {
@@ -581,7 +609,7 @@ Rgb pixel(int x, int y) { return grab(x, y, 1, 1).at(0, 0); }
 
 bool wait_until(const std::function<bool()>& pred, double timeout_s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s * time_scale());
     for (;;) {
         if (pred())
             return true;
@@ -657,8 +685,17 @@ void press_keys(const std::vector<const char*>& keysym_names)
     sync();
 }
 
+namespace {
+
+// The programs the harness started that may still run, whose sleep
+// wait_until_still awaits.
+std::set<pid_t> started_programs;
+
+}  // namespace
+
 Program::~Program()
 {
+    started_programs.erase(pid);
     if (pid > 0 && status < 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -682,17 +719,14 @@ bool running(Program& program)
     return true;
 }
 
-bool wait_exit(Program& program, double timeout_s)
+testing::AssertionResult wait_exit(Program& program, double timeout_s)
 {
-    return wait_until([&] { return !running(program); }, timeout_s) && program.status >= 0;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    if (wait_until([&] { return !running(program); }, timeout_s) && program.status >= 0)
+        return testing::AssertionSuccess();
+    if (program.pid <= 0)
+        return testing::AssertionFailure() << "awaited the end of a program that never started";
+    return testing::AssertionFailure() << "awaited the end of process " << program.pid << ", still running after "
+                                       << seconds_text(timeout_s);
 }
 
 XWindow find_window(const char* name)
@@ -783,14 +817,15 @@ ScreenRect locate_toplevel()
     return place;
 }
 
-bool start_orbilux(Program& program, const std::string& workdir, bool wait_for_window,
-                   const std::function<void()>& in_child)
+testing::AssertionResult start_orbilux(Program& program, const std::string& workdir, bool wait_for_window,
+                                        const std::function<void()>& in_child)
 {
     return start_command(program, {ORBILUX_PROGRAM}, workdir, wait_for_window, in_child);
 }
 
-bool start_command(Program& program, const std::vector<std::string>& command, const std::string& workdir,
-                   bool wait_for_window, const std::function<void()>& in_child)
+testing::AssertionResult start_command(Program& program, const std::vector<std::string>& command,
+                                       const std::string& workdir, bool wait_for_window,
+                                       const std::function<void()>& in_child)
 {
     display();
     std::vector<char*> args;
@@ -818,16 +853,37 @@ bool start_command(Program& program, const std::vector<std::string>& command, co
     }
     close(out_fd);
     close(err_fd);
+    if (program.pid <= 0)
+        return testing::AssertionFailure() << "cannot start " << command[0] << ": fork failed";
+    started_programs.insert(program.pid);
     if (!wait_for_window)
-        return program.pid > 0;
+        return testing::AssertionSuccess();
     // Drawn when the top-level's grey margin and every subwindow's own
     // content show.
-    return wait_until([&] {
+    std::string seen = "no window named \"Orbilux\"";
+    const double timeout_s = 30.0;
+    const bool drawn = wait_until([&] {
         if (!running(program))
             return true;
-        return locate_toplevel().width != 0 && pixel(toplevel_x + 5, toplevel_y + 5) == Rgb{204, 204, 204} &&
-               subwindows_drawn();
-    }) && running(program);
+        const ScreenRect place = locate_toplevel();
+        if (place.width == 0)
+            return false;
+        const Rgb margin = pixel(toplevel_x + 5, toplevel_y + 5);
+        std::string subwindows;
+        const bool margin_drawn = margin == Rgb{204, 204, 204};
+        const bool drawn_all = margin_drawn && subwindows_drawn(subwindows);
+        seen = "the window at " + std::to_string(place.width) + "x" + std::to_string(place.height) + "+" +
+               std::to_string(place.x) + "+" + std::to_string(place.y) + ", its margin " + to_string(margin) +
+               (margin_drawn ? ", " + subwindows : " (204, 204, 204 awaited)");
+        return drawn_all;
+    }, timeout_s);
+    if (!running(program))
+        return testing::AssertionFailure() << command[0] << " ended with status " << program.status
+                                           << " before its window was drawn";
+    if (!drawn)
+        return testing::AssertionFailure() << "awaited " << command[0] << "'s window with every pane drawn for "
+                                           << seconds_text(timeout_s) << "; saw " << seen;
+    return testing::AssertionSuccess();
 }
 
 void resize_toplevel(int width, int height)
@@ -926,16 +982,20 @@ void close_toplevel()
 
 namespace {
 
-// What tells an idle process: every thread asleep, and its CPU time in clock ticks.
+// What tells an idle process: every thread asleep, and its CPU time in clock
+// ticks. A process that has ended (or only waits to be reaped) counts as asleep.
 struct ProcessActivity {
-    bool asleep = false;
+    pid_t pid = -1;
+    char state = '?';  // 'S' when every thread sleeps, else the state of one that does not
     long long ticks = -1;
+    bool asleep() const { return state == 'S'; }
     bool operator==(const ProcessActivity&) const = default;
 };
 
 ProcessActivity activity_of(pid_t pid)
 {
     ProcessActivity activity;
+    activity.pid = pid;
     const std::string dir = "/proc/" + std::to_string(pid);
     // Fields after the command's closing parenthesis: state is the first,
     // utime and stime the 12th and 13th.
@@ -950,56 +1010,157 @@ ProcessActivity activity_of(pid_t pid)
         return out;
     };
     const std::vector<std::string> process = fields(read_file(dir + "/stat"));
-    if (process.size() < 13)
+    if (process.size() < 13 || process[0] == "Z" || process[0] == "X") {
+        activity.state = 'S';
         return activity;
+    }
     activity.ticks = std::atoll(process[11].c_str()) + std::atoll(process[12].c_str());
-    activity.asleep = true;
+    activity.state = 'S';
     if (DIR* tasks = opendir((dir + "/task").c_str())) {
         while (dirent* t = readdir(tasks)) {
             if (t->d_name[0] == '.')
                 continue;
             const std::vector<std::string> task = fields(read_file(dir + "/task/" + t->d_name + "/stat"));
-            if (task.empty() || task[0] != "S")
-                activity.asleep = false;
+            if (!task.empty() && task[0] != "S" && activity.state == 'S')
+                activity.state = task[0][0];
         }
         closedir(tasks);
     }
     return activity;
 }
 
-}  // namespace
-
-bool wait_until_settled(Program& program, ScreenRect& place, Image& picture, double timeout_s)
+// Everything whose work could still change the screen: the programs the
+// harness started, the window manager and the compositor, and the X server
+// (asleep or not only: the harness's own requests cost it CPU time).
+std::vector<ProcessActivity> screen_activity()
 {
-    // Several polls in a row (of 15 ms or more each) with nothing changed,
-    // while the program, the window manager and the compositor sleep.
-    constexpr int still_polls = 8;
-    ScreenRect last_place;
-    std::vector<ProcessActivity> last_activity;
+    std::vector<ProcessActivity> activity;
+    for (pid_t pid : started_programs)
+        activity.push_back(activity_of(pid));
+    for (pid_t pid : {wm_pid, compositor_pid})
+        if (pid > 0)
+            activity.push_back(activity_of(pid));
+    if (server_pid > 0) {
+        activity.push_back(activity_of(server_pid));
+        activity.back().ticks = -1;
+    }
+    return activity;
+}
+
+// Polls until look() has found nothing changed (it gives what changed since
+// its last call, a negative number to give up) for still_polls polls in a
+// row, each with every process of screen_activity asleep and no CPU time
+// used since the poll before. What the last poll saw goes to seen.
+bool wait_quiet(const std::function<int()>& look, int still_polls, double timeout_s, std::string& seen)
+{
+    std::vector<ProcessActivity> last;
     int still = 0;
-    picture = Image{};
-    return wait_until([&] {
-        if (!running(program))
-            return false;
-        std::vector<ProcessActivity> activity;
+    bool given_up = false;
+    const bool quiet = wait_until([&] {
+        const std::vector<ProcessActivity> now = screen_activity();
+        const int changed = look();
+        if (changed < 0) {
+            given_up = true;
+            return true;
+        }
+        std::ostringstream text;
+        text << changed << " pixels changed since the poll before";
         bool asleep = true;
-        for (pid_t pid : {program.pid, wm_pid, compositor_pid}) {
-            if (pid > 0) {
-                activity.push_back(activity_of(pid));
-                asleep = asleep && activity.back().asleep;
+        for (const ProcessActivity& p : now) {
+            if (!p.asleep()) {
+                text << ", process " << p.pid << " awake (state " << p.state << ")";
+                asleep = false;
             }
         }
-        const ScreenRect now = locate_toplevel();
-        Image shot = now.width > 0 ? grab(now.x, now.y, now.width, now.height) : Image{};
-        const bool same = asleep && activity == last_activity && now == last_place &&
-                          shot.pixels == picture.pixels;
-        still = same ? still + 1 : 0;
-        last_activity = activity;
-        last_place = now;
-        picture = std::move(shot);
-        place = now;
+        if (asleep && now != last)
+            text << ", CPU time used since the poll before";
+        seen = text.str();
+        still = changed == 0 && asleep && now == last ? still + 1 : 0;
+        last = now;
         return still >= still_polls;
     }, timeout_s);
+    return quiet && !given_up;
+}
+
+constexpr int still_polls = 3;
+
+}  // namespace
+
+int differing_pixels(const Image& a, const Image& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return std::max(a.width * a.height, b.width * b.height);
+    int n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        n += !(a.pixels[i] == b.pixels[i]);
+    return n;
+}
+
+testing::AssertionResult wait_until_still(const std::function<Image()>& region, Image& picture, double timeout_s)
+{
+    picture = Image{};
+    std::string seen;
+    const bool still = wait_quiet([&] {
+        Image now = region();
+        const int changed = picture.pixels.empty() ? std::max(1, now.width * now.height) : differing_pixels(now, picture);
+        picture = std::move(now);
+        return changed;
+    }, still_polls, timeout_s, seen);
+    if (still)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "awaited a picture that holds still while every process sleeps for "
+                                       << seconds_text(timeout_s) << "; at the last poll " << seen;
+}
+
+testing::AssertionResult wait_for_change(const std::function<Image()>& region, const Image& before, Image& after,
+                                         int min_changed, double timeout_s)
+{
+    int changed = 0;
+    const bool differs = wait_until([&] {
+        after = region();
+        changed = differing_pixels(after, before);
+        return changed >= min_changed;
+    }, timeout_s);
+    if (!differs)
+        return testing::AssertionFailure() << "awaited a change of at least " << min_changed << " pixels for "
+                                           << seconds_text(timeout_s) << "; " << changed << " changed";
+    if (testing::AssertionResult still = wait_until_still(region, after, timeout_s); !still)
+        return still;
+    changed = differing_pixels(after, before);
+    if (changed < min_changed)
+        return testing::AssertionFailure() << "the picture changed, then came to rest " << changed
+                                           << " pixels off the one before (at least " << min_changed << " awaited)";
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult wait_until_settled(Program& program, ScreenRect& place, Image& picture, double timeout_s)
+{
+    // More polls than for a region: a window manager and a compositor take
+    // their turns after the program.
+    constexpr int settle_polls = 8;
+    picture = Image{};
+    place = ScreenRect{};
+    std::string seen;
+    const bool settled = wait_quiet([&] {
+        if (!running(program))
+            return -1;
+        const ScreenRect now = locate_toplevel();
+        Image shot = now.width > 0 ? grab(now.x, now.y, now.width, now.height) : Image{};
+        int changed = differing_pixels(shot, picture);
+        if (!(now == place) || now.width == 0)
+            changed = std::max(changed, 1);
+        picture = std::move(shot);
+        place = now;
+        return changed;
+    }, settle_polls, timeout_s, seen);
+    if (settled)
+        return testing::AssertionSuccess();
+    if (!running(program))
+        return testing::AssertionFailure() << "the program ended with status " << program.status
+                                           << " while its window was awaited to settle";
+    return testing::AssertionFailure() << "awaited the window to settle for " << seconds_text(timeout_s)
+                                       << "; it stood at " << place.width << "x" << place.height << "+" << place.x
+                                       << "+" << place.y << ", and at the last poll " << seen;
 }
 
 Image bare_server_picture(int width, int height)
@@ -1010,8 +1171,8 @@ Image bare_server_picture(int width, int height)
         return pictures[key];
     if (bare_server_pid < 0)
         bare_display_name = start_xvfb(bare_server_pid);
-    Display* d = open_display(bare_display_name);
-    if (!d)
+    Display* d = nullptr;
+    if (!wait_until([&] { return (d = XOpenDisplay(bare_display_name.c_str())) != nullptr; }))
         fail_hard("cannot open the bare server");
     const pid_t pid = fork();
     if (pid == 0) {
@@ -1068,7 +1229,7 @@ Image bare_server_picture(int width, int height)
             XDestroyImage(shot);
         }
         const ProcessActivity activity = activity_of(pid);
-        still = activity.asleep && activity == last_activity && picture.pixels == last.pixels ? still + 1 : 0;
+        still = activity.asleep() && activity == last_activity && picture.pixels == last.pixels ? still + 1 : 0;
         last_activity = activity;
         last = picture;
         return still >= 20;
@@ -1081,47 +1242,155 @@ Image bare_server_picture(int width, int height)
     return pictures[key] = picture;
 }
 
-bool choose_menu_entry(int x, int y, int index, int count)
+namespace {
+
+// A menu window as the screen has it.
+struct MenuWindow {
+    bool viewable = false;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const MenuWindow&) const = default;
+};
+
+MenuWindow menu_window(Window w)
 {
+    MenuWindow m;
+    XWindowAttributes a;
+    Window child;
+    sync();
+    if (XGetWindowAttributes(display(), w, &a) && XTranslateCoordinates(display(), w, root(), 0, 0, &m.x, &m.y, &child)) {
+        m.viewable = a.map_state == IsViewable;
+        m.width = a.width;
+        m.height = a.height;
+    }
+    sync();
+    return m;
+}
+
+std::string menu_text(const MenuWindow& m)
+{
+    if (!m.viewable)
+        return "unmapped or gone";
+    return "mapped at " + std::to_string(m.width) + "x" + std::to_string(m.height) + "+" + std::to_string(m.x) + "+" +
+           std::to_string(m.y);
+}
+
+// The menu's entries stand evenly spaced inside a 2-pixel border, all on one
+// colour but the entry under the pointer: freeglut on X11 draws them on grey
+// (178) and that one on white; on Windows (and under Wine) on the system's
+// menu grey (217) and blue (38, 38, 115). A lone entry, with no other to
+// compare with, is lit when it shows one of those two.
+struct MenuEntry {
+    int centre_x = 0, centre_y = 0;
+    int lit = 0, pixels = 0;   // pixels of the entry's band, inside the border, not of the others' colour
+    bool first_drawn = false;  // another entry's band is drawn, in a colour other than black
+};
+
+// The colour most pixels of the picture have.
+Rgb most_common(const Image& picture)
+{
+    std::map<std::tuple<int, int, int>, int> counts;
+    for (const Rgb& p : picture.pixels)
+        ++counts[{p.r, p.g, p.b}];
+    std::tuple<int, int, int> best{0, 0, 0};
+    int most = -1;
+    for (const auto& [colour, n] : counts)
+        if (n > most) {
+            most = n;
+            best = colour;
+        }
+    return Rgb{uint8_t(std::get<0>(best)), uint8_t(std::get<1>(best)), uint8_t(std::get<2>(best))};
+}
+
+MenuEntry menu_entry(const MenuWindow& m, int index, int count)
+{
+    MenuEntry e;
+    const double entry_height = (m.height - 4.0) / count;
+    e.centre_x = m.x + m.width / 2;
+    e.centre_y = m.y + 2 + static_cast<int>(entry_height * index + entry_height / 2);
+    const int band_height = std::max(1, static_cast<int>(entry_height) - 2), band_width = std::max(1, m.width - 6);
+    auto band_of = [&](int i) {
+        return grab(m.x + 3, m.y + 3 + static_cast<int>(entry_height * i), band_width, band_height);
+    };
+    e.pixels = band_width * band_height;
+    const Image band = band_of(index);
+    if (count == 1) {
+        const Rgb shown = most_common(band);
+        e.first_drawn = !(shown == Rgb{0, 0, 0});
+        e.lit = shown == Rgb{255, 255, 255} || shown == Rgb{38, 38, 115} ? band.count(shown) : 0;
+        return e;
+    }
+    const Image other = band_of(index == 0 ? 1 : 0);
+    const Rgb plain = most_common(other);
+    e.first_drawn = !(plain == Rgb{0, 0, 0}) && 2 * other.count(plain) > e.pixels;
+    e.lit = e.pixels - band.count(plain);
+    return e;
+}
+
+}  // namespace
+
+testing::AssertionResult choose_menu_entry(int x, int y, int index, int count)
+{
+    if (count < 1 || index < 0 || index >= count)
+        return testing::AssertionFailure() << "a menu of " << count << " entries has no entry " << index;
+    const std::string entry = "entry " + std::to_string(index) + " of " + std::to_string(count);
+    if (const Window open = find_window("freeglut menu"))
+        return testing::AssertionFailure() << "a menu window was open before the right button went down: "
+                                           << menu_text(menu_window(open));
+    const double timeout_s = 20.0;
     move_pointer(x, y);
     button_down(3);
     Window menu = 0;
-    bool opened = wait_until([&] {
-        menu = find_window("freeglut menu");
-        return menu != 0;
-    }, 10.0);
+    const bool mapped = wait_until([&] { return (menu = find_window("freeglut menu")) != 0; }, timeout_s);
     button_up(3);
-    if (!opened)
-        return false;
-    // The menu is resized to fit its entries when first shown: wait until its
-    // geometry settles before aiming at an entry.
-    int mx = 0, my = 0;
-    unsigned int mw = 0, mh = 0;
-    int stable = 0;
-    wait_until([&] {
-        Window child;
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(display(), menu, &a))
+    if (!mapped)
+        return testing::AssertionFailure() << "awaited a menu window for " << seconds_text(timeout_s)
+                                           << " after the right button went down at (" << x << ", " << y
+                                           << "); none was mapped";
+
+    // A menu window is resized (and may be moved) to fit its entries when it
+    // is first shown: wait until it holds a size fit for them.
+    MenuWindow m, last;
+    const bool sized = wait_until([&] {
+        m = menu_window(menu);
+        const bool fits = m.viewable && m.width > 6 && m.height >= 4 + 8 * count && m == last;
+        last = m;
+        return fits;
+    }, timeout_s);
+    if (!sized)
+        return testing::AssertionFailure() << "awaited the menu window at a size for " << count << " entries for "
+                                           << seconds_text(timeout_s) << "; it was " << menu_text(m);
+
+    // Aim at the entry (again, should the window move) until the menu shows
+    // it highlighted: then the program has taken the pointer's move.
+    MenuWindow aimed;
+    MenuEntry e;
+    const bool highlighted = wait_until([&] {
+        m = menu_window(menu);
+        if (!m.viewable)
             return false;
-        int rx, ry;
-        if (!XTranslateCoordinates(display(), menu, root(), 0, 0, &rx, &ry, &child))
+        e = menu_entry(m, index, count);
+        if (!(m == aimed)) {
+            move_pointer(e.centre_x, e.centre_y);
+            aimed = m;
             return false;
-        if (rx == mx && ry == my && static_cast<unsigned>(a.width) == mw && static_cast<unsigned>(a.height) == mh)
-            ++stable;
-        else
-            stable = 0;
-        mx = rx, my = ry, mw = a.width, mh = a.height;
-        return stable >= 3;
-    }, 5.0);
-    // Entries are evenly spaced inside a 2-pixel border.
-    const double entry_height = (static_cast<double>(mh) - 4.0) / count;
-    const int ex = mx + static_cast<int>(mw) / 2;
-    const int ey = my + 2 + static_cast<int>(entry_height * index + entry_height / 2);
-    move_pointer(ex, ey);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return e.first_drawn && 2 * e.lit > e.pixels;
+    }, timeout_s);
+    if (!highlighted)
+        return testing::AssertionFailure() << "awaited " << entry << " highlighted under the pointer at ("
+                                           << e.centre_x << ", " << e.centre_y << ") for " << seconds_text(timeout_s)
+                                           << "; the menu window was " << menu_text(m) << ", " << e.lit << " of "
+                                           << e.pixels << " pixels of the entry in another colour than the others'"
+                                           << (e.first_drawn ? "" : ", the other entries not drawn");
+
     button_down(1);
     button_up(1);
-    return wait_until([] { return find_window("freeglut menu") == 0; }, 10.0);
+    const bool closed = wait_until([&] { return !(m = menu_window(menu)).viewable; }, timeout_s);
+    if (!closed)
+        return testing::AssertionFailure() << "after the click on " << entry << " at (" << e.centre_x << ", "
+                                           << e.centre_y << ") the menu window stayed " << menu_text(m) << " for "
+                                           << seconds_text(timeout_s);
+    return testing::AssertionSuccess();
 }
 
 int make_gl_window(int width, int height)

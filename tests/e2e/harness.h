@@ -1,6 +1,12 @@
 // End-to-end harness: a private Xvfb per test process, the program under test
 // started from the project root, real input through XTest, pixels read back
-// from the screen. Every wait polls for what it expects up to a deadline.
+// from the screen. Every wait polls for what it expects up to a deadline,
+// never sleeps for a fixed time instead; a wait that fails says what it
+// awaited and what it saw.
+//
+// Deadlines are generous, for a machine busy with other work; every one of
+// them is multiplied by ORBILUX_E2E_TIME_SCALE (a number, 1 when unset) for
+// a machine slower still.
 //
 // Screen coordinates: a point (x, y) of the top-level window's client area is
 // (toplevel_x + x, toplevel_y + y) on the screen. With no window manager the
@@ -18,6 +24,10 @@
 // does. Each desktop gets a D-Bus session bus and runtime folder of its own.
 // The test process's own GL windows stand on a second private server.
 #pragma once
+
+#include "tests/support/support.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
@@ -55,12 +65,27 @@ struct Image {
 XDisplay* display();
 
 // Reads screen pixels (menus included); in the Wayland session, those of the
-// program's top-level window (black where it does not reach).
+// program's top-level window and its open menus (black where they do not
+// reach).
 Image grab(int x, int y, int width, int height);
 Rgb pixel(int x, int y);
 
-// Polls pred every few milliseconds until it holds or timeout_s passes.
-bool wait_until(const std::function<bool()>& pred, double timeout_s = 20.0);
+// Polls pred every few milliseconds until it holds or timeout_s (times the
+// scale) passes.
+bool wait_until(const std::function<bool()>& pred, double timeout_s = 30.0);
+
+// Waits until region() has shown the same pixels for several polls in a row
+// while every program the harness started, the window manager, the
+// compositor and the X server sleep (so no drawing is on its way); leaves
+// the last pixels in picture.
+testing::AssertionResult wait_until_still(const std::function<Image()>& region, Image& picture,
+                                          double timeout_s = 30.0);
+// Pixels in which two pictures of the same size differ.
+int differing_pixels(const Image& a, const Image& b);
+// Waits until region() differs from before in at least min_changed pixels,
+// then until it holds still as wait_until_still has it; leaves it in after.
+testing::AssertionResult wait_for_change(const std::function<Image()>& region, const Image& before, Image& after,
+                                         int min_changed = 1, double timeout_s = 30.0);
 
 // Input through XTest. Buttons: 1 left, 2 middle, 3 right.
 void move_pointer(int x, int y);
@@ -87,22 +112,23 @@ struct Program {
 
 // Starts build/orbilux in workdir (the project root unless given), with the
 // private display, and waits until its top-level window is mapped and drawn.
-// Returns false (and leaves it running) if the window never shows.
+// Fails, saying what it saw (and leaves it running), if the window never shows.
 // in_child, if given, runs in the child just before the program is started,
 // with standard output and error already in place (to set a limit, or send
 // both streams elsewhere).
-bool start_orbilux(Program& program, const std::string& workdir = ORBILUX_SOURCE_DIR,
-                   bool wait_for_window = true, const std::function<void()>& in_child = {});
+testing::AssertionResult start_orbilux(Program& program, const std::string& workdir = ORBILUX_SOURCE_DIR,
+                                        bool wait_for_window = true, const std::function<void()>& in_child = {});
 // The same for another command that starts the program (an installed one,
 // for instance), looked up in PATH like a shell does.
-bool start_command(Program& program, const std::vector<std::string>& command, const std::string& workdir,
-                   bool wait_for_window = true, const std::function<void()>& in_child = {});
+testing::AssertionResult start_command(Program& program, const std::vector<std::string>& command,
+                                       const std::string& workdir, bool wait_for_window = true,
+                                       const std::function<void()>& in_child = {});
 
-// Waits for the process to end; true when it ended within the timeout
+// Waits for the process to end; succeeds when it ended within the timeout
 // (program.status then holds its exit status, or 128 + signal).
-bool wait_exit(Program& program, double timeout_s = 20.0);
+testing::AssertionResult wait_exit(Program& program, double timeout_s = 30.0);
 bool running(Program& program);
-std::string read_file(const std::string& path);
+using support::read_file;
 
 // Top-level window of that name ("Orbilux", "freeglut menu"), also inside a
 // window manager's frame, or 0.
@@ -148,16 +174,21 @@ void maximise_toplevel(bool maximise);
 // manager, sends that itself.
 void close_toplevel();
 
-// Waits until the program is idle (all its threads asleep, no CPU time used
-// for several polls) while the top-level window's client area has stood
-// still on the screen, in place and pixels. Returns its place and leaves its
-// pixels in picture. False when it never settles.
-bool wait_until_settled(Program& program, ScreenRect& place, Image& picture, double timeout_s = 20.0);
+// Waits until the program, the window manager and the compositor are idle
+// (all their threads asleep, no CPU time used for several polls), and the X
+// server asleep, while the top-level window's client area has stood still
+// on the screen, in place and pixels. Returns its place and leaves its
+// pixels in picture. Fails, saying what still moved, when it never settles.
+testing::AssertionResult wait_until_settled(Program& program, ScreenRect& place, Image& picture,
+                                            double timeout_s = 30.0);
 
-// Opens the right-button menu at screen point (x, y), clicks entry `index`
-// (0-based) of `count` entries with the left button, and waits for the menu
-// to close. False when the menu never opened.
-bool choose_menu_entry(int x, int y, int index, int count);
+// Opens the right-button menu at screen point (x, y) and waits until its
+// window is mapped at a size for `count` entries; moves the pointer onto
+// entry `index` (0-based) and waits until the menu shows it highlighted;
+// clicks it with the left button and waits until the menu window is gone.
+// A failure gives the menu window's state when the wait ended. What the
+// choice does to the picture, the caller awaits (wait_for_change).
+testing::AssertionResult choose_menu_entry(int x, int y, int index, int count);
 
 // What the program draws by itself at width x height on a bare X server, with
 // no window manager: its top-level window's picture once it has settled

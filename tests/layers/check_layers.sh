@@ -3,7 +3,7 @@
 # its own. The layers, lowest first; each folder is one layer.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/../..}"
-layers=(model text args scene views windows command app)
+layers=(platform model text args scene views windows command app)
 rank() {
     local i
     for i in "${!layers[@]}"; do

@@ -2,13 +2,12 @@
 // with the code it sets and its picture, and a bad row of the table is
 // reported with its line.
 #include "tests/lessons/exercises.h"
+#include "tests/support/support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,10 +15,7 @@ namespace {
 
 std::string source_file(const std::string& relative)
 {
-    std::ifstream in(std::string(ORBILUX_SOURCE_DIR) + "/" + relative);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return support::read_file(std::string(ORBILUX_SOURCE_DIR) + "/" + relative);
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -69,15 +65,16 @@ TEST(ExerciseTable, BadRowsAreReportedWithTheirLine)
         {"a name with a blank", "my move\t0.00\t0.00\t0.00\t0.0\t0.00\t1.00\t0.00\t1.00\t1.00\t1.00\t-\n",
          "the name \"my move\" is not made of a-z, 0-9 and -"},
     };
-    const std::string path = testing::TempDir() + "/orbilux-exercises.tsv";
+    const support::TempDir dir("orbilux-exercises");
+    const std::string path = dir.str() + "/exercises.tsv";
     for (const Case& c : cases) {
-        std::ofstream(path) << "# a comment\n" << header << good << "\n" << c.row;
+        support::write_file(path, "# a comment\n" + header + good + "\n" + c.row);
         std::vector<lessons::Exercise> exercises;
         std::string error;
         EXPECT_FALSE(lessons::read_exercises(path, exercises, error)) << c.what;
         EXPECT_EQ(error, path + ":5: " + c.message) << c.what;
     }
-    std::ofstream(path) << header << good << "swapped\t1.00\t0.00\t0.00\t90.0\t0.00\t1.00\t0.00\t1.00\t1.00\t1.00\tsrs\n";
+    support::write_file(path, header + good + "swapped\t1.00\t0.00\t0.00\t90.0\t0.00\t1.00\t0.00\t1.00\t1.00\t1.00\tsrs\n");
     std::vector<lessons::Exercise> exercises;
     std::string error;
     ASSERT_TRUE(lessons::read_exercises(path, exercises, error)) << error;
@@ -85,7 +82,6 @@ TEST(ExerciseTable, BadRowsAreReportedWithTheirLine)
     EXPECT_EQ(exercises[1].keys, "srs");
     EXPECT_EQ(lessons::exercise_code(exercises[1]),
               "glTranslatef(1.00, 0.00, 0.00);\nglRotatef(90.0, 0.00, 1.00, 0.00);\nglScalef(1.00, 1.00, 1.00);\n");
-    std::filesystem::remove(path);
 }
 
 }  // namespace

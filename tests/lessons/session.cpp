@@ -158,23 +158,20 @@ bool set_up_exercise(Session& session, const Exercise& exercise, std::string& er
             return false;
         }
     }
-    e2e::Image last = grab_views();
-    int still = 0;
-    if (!e2e::wait_until([&] {
-            const e2e::Image now = grab_views();
-            still = now.pixels == last.pixels ? still + 1 : 0;
-            last = now;
-            return still >= 6;
-        })) {
-        error = where + "the views never held still";
+    e2e::Image views;
+    if (testing::AssertionResult still = e2e::wait_until_still(grab_views, views); !still) {
+        error = where + "the views never held still: " + still.message();
         return false;
     }
     return true;
 }
 
+// Just below the descenders of the glScalef row.
+int picture_height() { return command.y + scale_row_y + 20 - picture_y; }
+
 e2e::Image grab_views()
 {
-    return e2e::grab(e2e::toplevel_x + picture_x, e2e::toplevel_y + picture_y, picture_width, picture_height);
+    return e2e::grab(e2e::toplevel_x + picture_x, e2e::toplevel_y + picture_y, picture_width, picture_height());
 }
 
 static_assert(sizeof(e2e::Rgb) == 3, "an Image's pixels are packed RGB");

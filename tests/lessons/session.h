@@ -26,8 +26,10 @@ struct Session {
 bool set_up_exercise(Session& session, const Exercise& exercise, std::string& error);
 
 // The world-space and the screen-space view side by side with their
-// captions, as the top-level window shows them at its start-up size.
-constexpr int picture_x = 13, picture_y = 6, picture_width = 561, picture_height = 282;
+// captions, and below them the command window down to its glScalef row, as
+// the top-level window shows them at its start-up size.
+constexpr int picture_x = 13, picture_y = 6, picture_width = 561;
+int picture_height();
 e2e::Image grab_views();
 
 // PNG files of 8-bit RGB pictures.

@@ -17,30 +17,21 @@
 #include <thread>
 #include <vector>
 
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "model/messages.h"
 #include "model/mox.h"
 #include "model/parallel.h"
 #include "tests/model_prep/meshes.h"
+#include "tests/support/support.h"
 
 namespace {
 
 // Threads and range size for one block of a test, restored afterwards.
 struct Split {
-    unsigned saved_threads = moxThreads;
-    size_t saved_min = moxRangeMinElements;
-    Split(unsigned threads, size_t min_elements)
+    support::TunablesGuard guard;
+    Split(unsigned threads, size_t range_elements)
     {
-        moxThreads = threads;
-        moxRangeMinElements = min_elements;
-    }
-    ~Split()
-    {
-        moxThreads = saved_threads;
-        moxRangeMinElements = saved_min;
+        moxTunables.threads = threads;
+        moxTunables.range_elements = range_elements;
     }
 };
 
@@ -71,7 +62,7 @@ Prepared prepare(const MoxModel& source, unsigned threads, size_t min_elements)
     testing::internal::CaptureStderr();
     p.scale = moxFitUnitCube(p.model.get());
     moxFaceNormals(p.model.get());
-    moxVertexNormals(p.model.get(), 90.0f);
+    moxVertexNormals(p.model.get(), mox_crease_angle);
     p.err = testing::internal::GetCapturedStderr();
     return p;
 }
@@ -142,14 +133,14 @@ TEST(ParallelPrepare, SampleModelsGiveTheSameBits)
         if (entry.path().extension() != ".obj")
             continue;
         SCOPED_TRACE(entry.path().string());
-        std::unique_ptr<MoxModel> model = moxReadOBJ(entry.path().c_str());
+        std::unique_ptr<MoxModel> model = moxReadOBJ(entry.path().string().c_str());
         expect_splits_change_nothing(*model);
     }
 }
 
-// The box that fitting starts from: a NaN at vertex 1 holds, a NaN later
-// is passed over, and of 0 and -0 the first one met stays, whatever range
-// each lies in.
+// The box that fitting starts from: vertices with a NaN or an infinity are
+// left out wherever they lie, and of 0 and -0 the first one met stays,
+// whatever range each lies in.
 TEST(ParallelPrepare, FittingBoxKeepsTheOrderOfOneScan)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -158,6 +149,7 @@ TEST(ParallelPrepare, FittingBoxKeepsTheOrderOfOneScan)
         {{-0.0f, 1, 2}, {0, 1, 2}, {-0.0f, 3, 4}, {0, -3, -4}},
         {{1, 1, 1}, {nan, 2, 2}, {5, nan, -5}, {-5, 0, nan}},
         {{nan, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}},
+        {{std::numeric_limits<float>::infinity(), 1, 1}, {nan, 2, 2}, {3, -3e38f, 3}, {4, 4, 4}, {-1, 0, 1}},
     };
     for (const auto& points : cases) {
         auto model = meshes::make({});
@@ -170,7 +162,7 @@ TEST(ParallelPrepare, FittingBoxKeepsTheOrderOfOneScan)
 TEST(ParallelPrepare, SmallModelsStayInOneRange)
 {
     EXPECT_EQ(mox_range_count(0), 1u);
-    EXPECT_EQ(mox_range_count(moxRangeMinElements - 1), 1u);
+    EXPECT_EQ(mox_range_count(moxTunables.range_elements - 1), 1u);
     {
         Split split(4, 32768);
         EXPECT_EQ(mox_range_count(32768 * 2), 2u);
@@ -180,50 +172,9 @@ TEST(ParallelPrepare, SmallModelsStayInOneRange)
     EXPECT_EQ(mox_range_count(32768 * 100), 1u);
 }
 
-// Every thread takes address space of its own, so under an address-space
-// limit the library works on the calling thread alone.
-TEST(ParallelPrepare, AnAddressSpaceLimitLeavesOneThread)
-{
-    Split split(4, 1);
-    ASSERT_EQ(moxThreadCount(), 4u);
-    const pid_t child = fork();
-    if (child == 0) {
-        const struct rlimit limit = {rlim_t{64} << 30, rlim_t{64} << 30};
-        setrlimit(RLIMIT_AS, &limit);
-        _exit(moxThreadCount() == 1 && mox_range_count(size_t{1} << 24) == 1 ? 0 : 1);
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
-// Left to choose, the library takes as many threads as the process has
-// processors to run on, not as many as the machine has.
-TEST(ParallelPrepare, ThreadsFollowTheProcessorsAllowed)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        cpu_set_t allowed;
-        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-            _exit(2);
-        int first = 0;
-        while (!CPU_ISSET(first, &allowed))
-            ++first;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(first, &one);
-        if (sched_setaffinity(0, sizeof one, &one) != 0)
-            _exit(2);
-        moxThreads = 0;
-        _exit(moxThreadCount() == 1 ? 0 : 1);
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
 // A task that throws on a thread of its own: the caller gets the exception
-// of the lowest index that threw, after every task has run.
+// of the lowest index that threw, once every task below it has run; tasks
+// after it may not be started, as one thread would not reach them.
 TEST(ParallelPrepare, ExceptionsOfTasksReachTheCaller)
 {
     Split split(4, 1);
@@ -247,12 +198,47 @@ TEST(ParallelPrepare, ExceptionsOfTasksReachTheCaller)
     } catch (const MoxFailure& failure) {
         EXPECT_EQ(failure.status, 1);
     }
-    EXPECT_EQ(ran, std::vector<int>(16, 1));
+    EXPECT_EQ(std::vector<int>(ran.begin(), ran.begin() + 6), std::vector<int>(6, 1));
     EXPECT_GT(threads.size(), 1u);
-    EXPECT_THROW(mox_parallel_ranges(100, 4, [](size_t r, size_t, size_t) {
+    moxTunables.range_elements = 25;
+    EXPECT_THROW(mox_parallel_ranges(100, [](size_t r, size_t, size_t) {
                      if (r == 3) throw std::bad_alloc();
                  }),
                  std::bad_alloc);
+}
+
+// What tasks say comes out as one thread would say it: in task order, up to
+// and with the lowest task that threw, on the streams they chose.
+TEST(ParallelPrepare, MessagesOfTasksComeOutInTaskOrder)
+{
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        Split split(threads, 1);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        try {
+            mox_parallel_for(40, [](size_t i) {
+                // Later tasks finish first.
+                std::this_thread::sleep_for(std::chrono::microseconds(40 * (40 - i)));
+                moxMessage(i % 2 ? stderr : stdout, "task %zu\n", i);
+                if (i == 30)
+                    throw MoxFailure{1};
+                moxMessage(stdout, "after %zu\n", i);
+            });
+        } catch (const MoxFailure&) {
+        }
+        std::fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::string expected_out, expected_err;
+        for (size_t i = 0; i <= 30; ++i) {
+            (i % 2 ? expected_err : expected_out) += "task " + std::to_string(i) + "\n";
+            if (i < 30)
+                expected_out += "after " + std::to_string(i) + "\n";
+        }
+        EXPECT_EQ(out, expected_out);
+        EXPECT_EQ(err, expected_err);
+    }
 }
 
 // Once the pool has many helpers, a step on fewer threads takes no more

@@ -301,7 +301,7 @@ std::unique_ptr<MoxModel> random_mesh(unsigned seed, int side)
 TEST(VertexNormals, MatchTheLinkedListFormulationBitForBit)
 {
     for (unsigned seed : {1u, 2u, 3u}) {
-        for (float angle : {0.0f, 30.0f, 90.0f, 135.0f, 180.0f}) {
+        for (float angle : {0.0f, 30.0f, mox_crease_angle, 135.0f, 180.0f}) {
             // Facets as moxFaceNormals numbers them, and renumbered out of order.
             for (bool renumbered : {false, true}) {
                 SCOPED_TRACE(testing::Message() << "seed " << seed << " angle " << angle << " renumbered "

@@ -4,10 +4,13 @@
 // the same order, the same status. Checked over the fuzz seeds, the
 // fixtures, the sample models and mutated copies of them, and on small
 // files made to put each kind of statement and message across chunks.
+#include "fuzz/fixed_files.h"
 #include "fuzz/model_compare.h"
 #include "model/parallel.h"
 #include "model/reader.h"
+#include "model/scan.h"
 #include "tests/model_read/read_helpers.h"
+#include "tests/support/support.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -17,19 +20,7 @@
 
 namespace {
 
-// The library that the fuzz target puts beside its inputs, which the seeds name.
-const char* fuzz_library =
-    "newmtl red\nKd 1 0 0\nKa 0.1 0 0\nNs 100\n"
-    "newmtl green\nKd 0 1 0\nKs 0.5 0.5 0.5\n"
-    "newmtl blue\nKd 0 0 1\nd 0.5\nillum 2\n";
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using support::read_file;
 
 std::vector<std::filesystem::path> files_in(const std::filesystem::path& dir, const std::string& extension)
 {
@@ -41,30 +32,23 @@ std::vector<std::filesystem::path> files_in(const std::filesystem::path& dir, co
     return files;
 }
 
-// Reads path with chunks of at least chunk_bytes (0: as the reader chooses)
-// on up to threads threads.
-ReadResult read_in_chunks(const std::string& path, size_t chunk_bytes, unsigned threads)
+// Reads path (from files, or the disk) with chunks of at least chunk_bytes
+// (0: as the reader chooses) on up to threads threads.
+ReadResult read_in_chunks(const std::string& path, const MemoryFiles& files, size_t chunk_bytes, unsigned threads)
 {
-    const size_t saved_bytes = moxReadChunkBytes;
-    const unsigned saved_threads = moxThreads;
-    moxReadChunkBytes = chunk_bytes;
-    moxThreads = threads;
-    ReadResult r = read_captured(path);
-    moxReadChunkBytes = saved_bytes;
-    moxThreads = saved_threads;
-    return r;
+    support::TunablesGuard guard;
+    moxTunables.chunk_bytes = chunk_bytes;
+    moxTunables.threads = threads;
+    return read_captured(path, files);
 }
 
-// How many chunks the reader makes of path with chunks of at least chunk_bytes.
-size_t chunks_of(const std::string& path, size_t chunk_bytes)
+// How many chunks the reader makes of text with chunks of at least chunk_bytes.
+size_t chunks_of(const std::string& text, size_t chunk_bytes)
 {
-    MoxScanner file;
-    EXPECT_TRUE(moxScanOpen(&file, path.c_str(), "%s\n"));
-    const size_t saved = moxReadChunkBytes;
-    moxReadChunkBytes = chunk_bytes;
-    const size_t n = moxPlanChunks(&file).size();
-    moxReadChunkBytes = saved;
-    return n;
+    support::TunablesGuard guard;
+    moxTunables.chunk_bytes = chunk_bytes;
+    std::string padded = text + std::string(64, '\0');
+    return moxChunkStarts(padded.data(), padded.data() + text.size()).size();
 }
 
 void expect_same_reading(const ReadResult& one, const ReadResult& many)
@@ -80,29 +64,35 @@ void expect_same_reading(const ReadResult& one, const ReadResult& many)
 }
 
 // One chunk on one thread against a chunk at every line where one may start on four.
-void expect_chunks_change_nothing(const std::string& path, size_t chunk_bytes = 1)
+void expect_chunks_change_nothing(const std::string& path, const MemoryFiles& files, size_t chunk_bytes = 1)
 {
     SCOPED_TRACE(path);
-    const ReadResult one = read_in_chunks(path, 0, 1);
-    const ReadResult many = read_in_chunks(path, chunk_bytes, 4);
+    const ReadResult one = read_in_chunks(path, files, 0, 1);
+    const ReadResult many = read_in_chunks(path, files, chunk_bytes, 4);
     expect_same_reading(one, many);
 }
 
 }  // namespace
 
-class ChunkedRead : public TempDirTest {};
+class ChunkedRead : public MemoryFilesTest {
+protected:
+    ReadResult read_in_chunks(const std::string& path, size_t chunk_bytes, unsigned threads) const
+    {
+        return ::read_in_chunks(path, files, chunk_bytes, threads);
+    }
+};
 
 TEST_F(ChunkedRead, FuzzSeedsFixturesAndSamplesReadAsOneChunk)
 {
-    write("lib.mtl", fuzz_library);
+    write("lib.mtl", fuzz::fixed_library);
     for (const auto& seed : files_in(std::string(ORBILUX_SOURCE_DIR) + "/fuzz/corpus/obj", ".obj"))
-        expect_chunks_change_nothing(write("model.obj", read_file(seed)));
+        expect_chunks_change_nothing(write("model.obj", read_file(seed)), files);
     for (const auto& fixture_file : files_in(ORBILUX_FIXTURES, ".obj"))
-        expect_chunks_change_nothing(fixture_file.string());
+        expect_chunks_change_nothing(fixture_file.string(), files);
     // The sample models in chunks of a few kilobytes: hundreds of chunks each.
     for (const auto& sample : files_in(std::string(ORBILUX_SOURCE_DIR) + "/data", ".obj")) {
-        EXPECT_GT(chunks_of(sample.string(), 4096), 50u) << sample;
-        expect_chunks_change_nothing(sample.string(), 4096);
+        EXPECT_GT(chunks_of(read_file(sample), 4096), 50u) << sample;
+        expect_chunks_change_nothing(sample.string(), files, 4096);
     }
 }
 
@@ -110,7 +100,7 @@ TEST_F(ChunkedRead, FuzzSeedsFixturesAndSamplesReadAsOneChunk)
 // line ends, keywords, signs, slashes, NUL bytes.
 TEST_F(ChunkedRead, MutatedFilesReadAsOneChunk)
 {
-    write("lib.mtl", fuzz_library);
+    write("lib.mtl", fuzz::fixed_library);
     const std::string bytes[] = {"\n", " ", "\t", "\r", std::string(1, '\0'), "f", "v", "g", "u", "m",
                                  "#", "/", "-", "+", "1", "9", ".", "e", "n", "i", "x", "vn", "f ", "\nf"};
     std::mt19937 random(2026);
@@ -150,7 +140,7 @@ TEST_F(ChunkedRead, MutatedFilesReadAsOneChunk)
 // chunk boundaries, each checked at every line and against its known output.
 TEST_F(ChunkedRead, StatementsStateAndMessagesCrossChunks)
 {
-    write("lib.mtl", fuzz_library);
+    write("lib.mtl", fuzz::fixed_library);
     write("other.mtl", "newmtl blue\nKd 0 0 1\n");
     std::string v;
     for (int i = 1; i <= 6; ++i)
@@ -194,16 +184,21 @@ TEST_F(ChunkedRead, StatementsStateAndMessagesCrossChunks)
          v + "mtllib lib.mtl\nv 1\n2 usemtl red\nf 1 2 3\nv 0 0 0\ng after\nf 1 2 3\n", "", ""},
         {"a group change the counting pass never saw", v + "g a\ng b\nv 1\n2 g a\nv 0 0 0\nf 1 2 3\n", "",
          "moxFillPass(): unexpected statement in \"%s\" line 12.\n"},
+        // A face line of digits, slashes and blanks whose corners change shape
+        // counts fewer triangles than its runs: a face hidden after a vertex's
+        // numbers must not make up the difference.
+        {"a face of changing corners beside a hidden face", v + "f 1 2/ /1 /\nv f 1 2 3\ng x\n", "",
+         "moxFillPass(): unexpected statement in \"%s\" line 8.\n"},
         {"CR LF line ends", replace_all(v + "g a\nusemtl red\nf 1 2 3\nmtllib lib.mtl\ng b\nf 3 4 5\n", "\n", "\r\n"), "",
          ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = write("model.obj", c.text);
-        EXPECT_GT(chunks_of(path, 1), 3u);
+        EXPECT_GT(chunks_of(c.text, 1), 3u);
         const ReadResult one = read_in_chunks(path, 0, 1);
         EXPECT_EQ(one.out, replace_all(c.out, "%s", path));
-        EXPECT_EQ(one.err, replace_all(replace_all(c.err, "%s", path), "%d", dir.string()));
+        EXPECT_EQ(one.err, replace_all(replace_all(c.err, "%s", path), "%d", dir));
         expect_same_reading(one, read_in_chunks(path, 1, 4));
         expect_same_reading(one, read_in_chunks(path, 1, 1));  // many chunks in the calling thread alone
         expect_same_reading(one, read_in_chunks(path, 7, 3));
@@ -229,14 +224,17 @@ TEST_F(ChunkedRead, ChunksStartOnlyWhereNoStatementRunsOn)
         {"v 1\r\nv 2\r\n#\r\ng x\r\n", 4},
         {"v 1\n v 2\n", 1},                             // a line starting with a blank
         {"v 1 2\nusemtl a\nmtllib b\ns 1\no x\n# c\n", 6},
+        {"v 1 \\\ng x\ng y\n", 2},                 // a line joined to the one before
+        {"v 1 \\\r\ng x\ng y\n", 2},
+        {"v 1 \\ \ng x\n", 2},                        // a backslash before a blank joins nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(chunks_of(write("plan.obj", c.text), 1), c.chunks);
+        EXPECT_EQ(chunks_of(c.text, 1), c.chunks);
     }
     // Without a chunk size set, a file below the size where threads pay is one chunk.
     std::string lines;
     while (lines.size() < mox_parallel_read_bytes / 2)
         lines += "v 1 2 3\n";
-    EXPECT_EQ(chunks_of(write("small.obj", lines), 0), 1u);
+    EXPECT_EQ(chunks_of(lines, 0), 1u);
 }

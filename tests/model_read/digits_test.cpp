@@ -1,6 +1,6 @@
 // The eight-bytes-at-once digit scans agree with reading digit by digit: for
 // every length of digit run and every byte that can end it, and for indices
-// read in place with and without room after them.
+// at the end of a text (zero bytes after them) and before other bytes.
 #include "model/scan.h"
 
 #include <gtest/gtest.h>
@@ -71,24 +71,25 @@ TEST(Digits, ParseIntAgreesWithReadingByteByByte)
         const int size = static_cast<int>(random() % 24);
         for (int i = 0; i < size; ++i)
             text += alphabet[random() % (sizeof alphabet - 1)];
-        // Parse with the buffer ending right after the text, and with room after it.
-        for (size_t room : {size_t{0}, size_t{16}}) {
-            std::string buffer = text + std::string(room, '/');
+        // The text's end followed by zeros, as a file's end is, and by other bytes.
+        for (char after : {'\0', '/', ' '}) {
+            std::string buffer = text + std::string(16, after) + std::string(16, '\0');
             const char* begin = buffer.data();
             const char* end = begin + text.size();
             int64_t expected = -7, got = -7;
             const char* expected_end = parse_int_bytewise(begin, end, &expected);
-            const char* got_end = moxParseInt(begin, end, &got);
+            const char* got_end = moxParseInt(begin, &got);
             ASSERT_EQ(got_end, expected_end) << '"' << text << '"';
             ASSERT_EQ(got, expected) << '"' << text << '"';
+            ASSERT_EQ(moxSkipInt(begin), expected_end) << '"' << text << '"';
         }
     }
 }
 
-// Plain decimals read eight bytes at a time (room after them) and byte by
-// byte (the text ends one byte after them) give the same value and end, for
-// every split of digits around the point near the eight-digit limit.
-TEST(Digits, PlainFloatWithAndWithoutRoomAfterIt)
+// Plain decimals read eight bytes at a time give the same value and end
+// whatever follows their ending byte, for every split of digits around the
+// point near the eight-digit limit, and strtof's value.
+TEST(Digits, PlainFloatWhateverFollowsIt)
 {
     std::mt19937 random(11);
     const char endings[] = {' ', '\n', '/', 'e', 'E', 'x', '.', '\0', '\r', 'a'};
@@ -109,12 +110,12 @@ TEST(Digits, PlainFloatWithAndWithoutRoomAfterIt)
     for (const std::string& text : texts)
         for (char ending : endings) {
             SCOPED_TRACE("\"" + text + "\" then byte " + std::to_string(int(ending)));
-            const std::string tight = text + ending;
-            const std::string roomy = tight + std::string(20, '7');
+            const std::string tight = text + ending + std::string(20, '\0');
+            const std::string roomy = text + ending + std::string(20, '/');
             float a = -1.0f;
             float b = -1.0f;
-            const char* end_a = moxParsePlainFloat(tight.data(), tight.data() + tight.size(), &a);
-            const char* end_b = moxParsePlainFloat(roomy.data(), roomy.data() + roomy.size(), &b);
+            const char* end_a = moxParsePlainFloat(tight.data(), &a);
+            const char* end_b = moxParsePlainFloat(roomy.data(), &b);
             ASSERT_EQ(end_a == nullptr, end_b == nullptr);
             if (end_a) {
                 EXPECT_EQ(end_a - tight.data(), end_b - roomy.data());

@@ -1,4 +1,6 @@
 // moxinfo run as its users run it: a process, its two streams, its status.
+#include "tests/support/support.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,27 +16,17 @@ struct ToolRun {
     std::string err;
 };
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 ToolRun moxinfo(const std::string& arguments)
 {
-    const std::string base = testing::TempDir() + "moxinfo_" +
-                             testing::UnitTest::GetInstance()->current_test_info()->name();
+    const support::TempDir dir{"orbilux-moxinfo"};
+    const std::string base = dir.str() + "/moxinfo";
     std::string command = std::string("'") + ORBILUX_MOXINFO + "' " + arguments + " >'" + base +
                           ".out' 2>'" + base + ".err'";
     int raw = std::system(command.c_str());
     ToolRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = slurp(base + ".out");
-    run.err = slurp(base + ".err");
-    std::remove((base + ".out").c_str());
-    std::remove((base + ".err").c_str());
+    run.out = support::read_file(base + ".out");
+    run.err = support::read_file(base + ".err");
     return run;
 }
 
@@ -113,5 +105,22 @@ TEST(Moxinfo, FailuresEndWithTheLibrarysLineAndStatus)
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
+    }
+}
+
+// The fit as the manual states it: the box's centre to the origin, every
+// axis scaled by 2 over the largest |max| + |min|, which is the width only
+// for a box across 0.
+TEST(Moxinfo, BoundsFollowTheFittingRule)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"across_zero.obj", "bounds: -1 -1 -1 1 1 1\n"},
+        {"off_centre.obj", "bounds: -0.047619 -0.047619 -0.047619 0.047619 0.047619 0.047619\n"},
+    };
+    for (const auto& [file, bounds] : cases) {
+        SCOPED_TRACE(file);
+        ToolRun run = moxinfo(fixture(file));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.out.find(bounds), std::string::npos) << run.out;
     }
 }

@@ -1,16 +1,19 @@
 // MTL reader: defaults, statements and conversions, path prefixes, failures.
+#include "model/file.h"
+#include "model/reader.h"
 #include "tests/model_read/read_helpers.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-std::string materials_text(const MoxModel& model)
+std::string materials_text(const std::vector<MoxMaterial>& materials)
 {
     std::string text;
     char line[512];
-    for (uint32_t i = 0; i < model.material_count; ++i) {
-        const MoxMaterial& m = model.materials[i];
+    for (size_t i = 0; i < materials.size(); ++i) {
+        const MoxMaterial& m = materials[i];
         std::snprintf(line, sizeof line, "%s%s: d=%g,%g,%g,%g a=%g,%g,%g,%g s=%g,%g,%g,%g n=%g",
                       i ? "; " : "", m.name.c_str(), m.diffuse[0], m.diffuse[1], m.diffuse[2],
                       m.diffuse[3], m.ambient[0], m.ambient[1], m.ambient[2], m.ambient[3],
@@ -24,17 +27,13 @@ const char* plain = "d=0.8,0.8,0.8,1 a=0.2,0.2,0.2,1 s=0,0,0,1 n=65";
 
 }  // namespace
 
-class MtlReader : public TempDirTest {
+class MtlReader : public MemoryFilesTest {
 protected:
-    // Reads a library given as text for a model whose path lies in the directory.
+    // Reads a library given as text.
     std::string read_library(const std::string& text)
     {
-        write("m.mtl", text);
-        MoxModel model;
-        model.path = (dir / "model.obj").string();
-        moxReadMTL(&model, "m.mtl");
-        EXPECT_EQ(model.materials.size(), model.material_count);
-        return materials_text(model);
+        const MoxLibraryOpener open = memory_opener(files);
+        return materials_text(moxReadLibrary(write("m.mtl", text), &open));
     }
 };
 
@@ -70,6 +69,9 @@ TEST_F(MtlReader, StatementsSetTheCurrentMaterial)
         {"newmtl a\nKd +1e0 0x1p-1 -0\n", d + "; a: d=1,0.5,-0,1 a=0.2,0.2,0.2,1 s=0,0,0,1 n=65"},
         // "nan" counts as a material but is read as a number: the last stays unnamed.
         {"newmtl a\nKd 1 1\nnan\n", d + "; a: d=1,1,nan,1 a=0.2,0.2,0.2,1 s=0,0,0,1 n=65; : " + plain},
+        // What exporters write: a byte-order mark, and lines joined by a backslash at their end.
+        {"\xEF\xBB\xBFnewmtl red\nKd 1 0 0\n", d + "; red: d=1,0,0,1 a=0.2,0.2,0.2,1 s=0,0,0,1 n=65"},
+        {"newmtl \\\nred\nKd 1 \\\r\n0 0\n", d + "; red: d=1,0,0,1 a=0.2,0.2,0.2,1 s=0,0,0,1 n=65"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library);
@@ -80,12 +82,11 @@ TEST_F(MtlReader, StatementsSetTheCurrentMaterial)
 TEST_F(MtlReader, MoreMaterialsThanCountedEndTheRead)
 {
     std::string path = write("m.mtl", "newmtl a\nKd 1 1 1 newmtl b\n");
-    MoxModel model;
-    model.path = (dir / "model.obj").string();
+    const MoxLibraryOpener open = memory_opener(files);
     testing::internal::CaptureStderr();
     int status = 0;
     try {
-        moxReadMTL(&model, "m.mtl");
+        moxReadLibrary(path, &open);
     } catch (const MoxFailure& failure) {
         status = failure.status;
     }
@@ -94,39 +95,63 @@ TEST_F(MtlReader, MoreMaterialsThanCountedEndTheRead)
     EXPECT_EQ(status, 1);
 }
 
-TEST(MtlPathPrefix, KeepsTheDirectoryUpToTheLastSlash)
+// A backslash, and a drive's colon, end a folder's name on Windows only.
+const bool windows_paths = std::strchr(mox_path_separators, '\\') != nullptr;
+
+TEST(MtlPathPrefix, KeepsTheDirectoryUpToTheLastSeparator)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"data/porsche.obj", "data/"}, {"porsche.obj", ""},  {"/abs/x.obj", "/abs/"},
-        {"a/b/c.obj", "a/b/"},         {"dir\\x.obj", ""},   {"a\\b/c", "a\\b/"},
-        {"trailing/", "trailing/"},    {"", ""},             {"/", "/"},
+        {"data/porsche.obj", "data/"},
+        {"porsche.obj", ""},
+        {"/abs/x.obj", "/abs/"},
+        {"a/b/c.obj", "a/b/"},
+        {"dir\\x.obj", windows_paths ? "dir\\" : ""},
+        {"a\\b/c", "a\\b/"},
+        {"a/b\\c", windows_paths ? "a/b\\" : "a/"},
+        {"C:x.obj", windows_paths ? "C:" : ""},
+        {"trailing/", "trailing/"},
+        {"", ""},
+        {"/", "/"},
     };
     for (const auto& [path, prefix] : cases)
         EXPECT_EQ(moxPathPrefix(path), prefix) << path;
 }
 
+// Through the OBJ reader, which names libraries relative to the model.
 TEST_F(MtlReader, LibraryIsLookedForBesideTheModel)
 {
     write("data/car.mtl", "newmtl car\n");
     write("data/lib/a.mtl", "newmtl a\n");
     write("car.mtl", "newmtl outer\n");
-    MoxModel model;
-    model.path = (dir / "data/porsche.obj").string();
-    moxReadMTL(&model, "car.mtl");
-    EXPECT_EQ(model.materials.at(1).name, "car");
-    moxReadMTL(&model, "lib/a.mtl");  // replaces the first library's materials
-    EXPECT_EQ(model.material_count, 2u);
-    EXPECT_EQ(model.materials.at(1).name, "a");
-    model.path = (dir / "data\\porsche.obj").string();
-    moxReadMTL(&model, "car.mtl");
-    EXPECT_EQ(model.materials.at(1).name, "outer");
+    ReadResult r = read_captured(write("data/porsche.obj", "mtllib car.mtl\n"));
+    ASSERT_TRUE(r.model) << r.err;
+    EXPECT_EQ(r.model->materials.at(1).name, "car");
+    r = read_captured(write("data/two.obj", "mtllib car.mtl\nmtllib lib/a.mtl\n"));
+    ASSERT_TRUE(r.model) << r.err;
+    EXPECT_EQ(r.model->material_count, 2u);  // the second library's materials replace the first's
+    EXPECT_EQ(r.model->materials.at(1).name, "a");
+    write("data\\car.mtl", "newmtl inner\n");
+    r = read_captured(write("data\\porsche.obj", "mtllib car.mtl\n"));
+    ASSERT_TRUE(r.model) << r.err;
+    EXPECT_EQ(r.model->materials.at(1).name, windows_paths ? "inner" : "outer");
 }
 
 TEST_F(MtlReader, MissingLibraryNamesTheComposedPath)
 {
+    const ReadResult r = read_captured(write("data/porsche.obj", "mtllib lib/none.mtl\n"));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "moxReadMTL() failed: can't open material file \"" + dir + "/data/lib/none.mtl\".\n");
+}
+
+// moxReadMTL itself reads from the disk.
+TEST(MtlReaderOnDisk, ReadsTheFixturesLibraryAndNamesAMissingOne)
+{
     MoxModel model;
-    model.path = (dir / "data/porsche.obj").string();
-    testing::internal::CaptureStdout();
+    model.path = fixture("car.obj");
+    moxReadMTL(&model, "car.mtl");
+    EXPECT_GT(model.material_count, 1u);
+    EXPECT_EQ(model.materials.size(), model.material_count);
     testing::internal::CaptureStderr();
     int status = 0;
     try {
@@ -134,10 +159,8 @@ TEST_F(MtlReader, MissingLibraryNamesTheComposedPath)
     } catch (const MoxFailure& failure) {
         status = failure.status;
     }
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "moxReadMTL() failed: can't open material file \"" + (dir / "data/lib/none.mtl").string() +
-                       "\".\n");
-    EXPECT_EQ(model.material_count, 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "moxReadMTL() failed: can't open material file \"" + std::string(ORBILUX_FIXTURES) +
+                  "/read/lib/none.mtl\".\n");
 }

@@ -1,5 +1,5 @@
 // OBJ reader: face syntaxes and fans, groups, materials, fatal conditions and
-// malformed input, read through real files.
+// malformed input, read from text in memory and from the fixtures' files.
 #include "model/scan.h"
 #include "tests/model_read/read_helpers.h"
 
@@ -29,7 +29,7 @@ const char* three_vertices = "v 0 0 0\nv 1 0 0\nv 1 1 0\n";
 
 }  // namespace
 
-class ObjReader : public TempDirTest {};
+class ObjReader : public MemoryFilesTest {};
 
 TEST_F(ObjReader, FacesBecomeFansInEverySyntax)
 {
@@ -262,7 +262,7 @@ TEST_F(ObjReader, FatalConditionsPrintOneLineAndFail)
         ReadResult r = read_captured(path);
         EXPECT_FALSE(r.model);
         EXPECT_EQ(r.status, 1);
-        std::string expected = replace_all(replace_all(c.message, "%s", path), "%d", dir.string());
+        std::string expected = replace_all(replace_all(c.message, "%s", path), "%d", dir);
         EXPECT_EQ(c.on_stdout ? r.out : r.err, expected);
         EXPECT_EQ(c.on_stdout ? r.err : r.out, "");
     }
@@ -270,7 +270,8 @@ TEST_F(ObjReader, FatalConditionsPrintOneLineAndFail)
 
 TEST_F(ObjReader, UnopenablePathsGiveTheOpenMessage)
 {
-    for (const std::string& path : {(dir / "missing.obj").string(), dir.string(), std::string()}) {
+    for (const std::string& path : {std::string(ORBILUX_FIXTURES) + "/missing.obj", std::string(ORBILUX_FIXTURES),
+                                    std::string("/dev/null"), std::string()}) {
         ReadResult r = read_captured(path);
         EXPECT_FALSE(r.model);
         EXPECT_EQ(r.status, 1);
@@ -326,7 +327,9 @@ TEST_F(ObjReader, LongTokensAndLinesAreReadWhole)
     EXPECT_TRUE(std::isinf(r.model->vertices[12]));
     EXPECT_FLOAT_EQ(r.model->vertices[13], 0.5555555f);
     EXPECT_EQ(groups_text(*r.model), "' " + long_name + "':1:0, 'default':1:0");
-    EXPECT_EQ(r.out, "moxFindMaterial():  can't find material \"" + long_name + "\".\n");
+    EXPECT_EQ(r.out, "moxFindMaterial():  can't find material \"" + long_name + "\".\n"
+                     "moxFillPass() warning: vertex coordinate not finite or too large in \"memory/long.obj\" "
+                     "line 9; such vertices are left out of the fit.\n");
 }
 
 TEST_F(ObjReader, CrlfFilesReadAsTheirLfForm)
@@ -344,148 +347,44 @@ TEST_F(ObjReader, CrlfFilesReadAsTheirLfForm)
     EXPECT_EQ(crlf.out, lf.out);
 }
 
-// Models read with tiny blocks must equal those read with the usual block.
-TEST_F(ObjReader, BlockBoundariesChangeNothing)
-{
-    const std::string texts[] = {
-        twelve_of_each() + "g a b\r\nusemtl m\nf 1/2/3 4/5/6 7/8/9 10/11/12\r\ng\nf 1//2 3//4\n5//6\n"
-                           "v -1.25e-3 +7 0x1.8p1\nv inf -nan 1e40\r\nf -1/-2/-3 1/2/3 2/3/4 # c\n"
-                           "vt 123456789012345678901234567890 .5\r",
-        std::string(three_vertices) + "f 1 2\r\n3\r\n" + "g " + std::string(70, 'g') + "\r\n",
-    };
-    for (const std::string& text : texts) {
-        std::string path = write("b.obj", text);
-        ReadResult whole = read_captured(path);
-        ASSERT_TRUE(whole.model) << whole.err;
-        size_t saved = moxScanBlockSize;
-        for (size_t block : {1, 2, 3, 5, 8, 13, 64}) {
-            SCOPED_TRACE(block);
-            moxScanBlockSize = block;
-            ReadResult r = read_captured(path);
-            moxScanBlockSize = saved;
-            ASSERT_TRUE(r.model) << r.err;
-            EXPECT_EQ(triangles_text(*r.model), triangles_text(*whole.model));
-            EXPECT_EQ(groups_text(*r.model), groups_text(*whole.model));
-            EXPECT_EQ(0, std::memcmp(r.model->vertices.data(), whole.model->vertices.data(),
-                                     whole.model->vertices.size() * sizeof(float)));
-            EXPECT_EQ(r.model->texcoords, whole.model->texcoords);
-            EXPECT_EQ(r.out, whole.out);
-        }
-    }
-}
-
-// Whole face lines in their plainest form are read in place; with one-byte
-// blocks they never are. Lines one character away from that form must give
-// the same model, messages and status either way.
-TEST_F(ObjReader, PlainFaceLinesReadAsCornerByCorner)
-{
-    const std::string faces[] = {
-        "f 1/2/3 4/5/6 7/8/9\nv 0 0 0\n",
-        "f 1/2/3 4/5/6 7/8/9 10/11/12\ng x\nf 2 3 4 5 6\n#\n",
-        "f 1/2 3/4 5/6 7/8\nvt 0 0\n",
-        "f 1 2 3\t4\t 5\nf 6 7 8\nf 9 10 11\nv 1 2 3\n",
-        // The next line starts with something that continues the face.
-        "f 1/2/3 4/5/6 7/8/9\n10/11/12\nv 0 0 0\n",
-        "f 1 2 3\n-1\nv 0 0 0\n",
-        "f 1 2 3\n+4\nv 0 0 0\n",
-        "f 1 2 3\n\n4\nv 0 0 0\n",
-        "f 1 2 3\n 4\nv 0 0 0\n",
-        "f 1 2 3\n\t4\nv 0 0 0\n",
-        "f 1 2 3\n\r\n4\nv 0 0 0\n",
-        "f 1 2 3\n\rv 0 0 0\n",
-        // Line ends and separators other than the plain ones.
-        "f 1 2 3\r\nv 0 0 0\n",
-        "f 1 2 3\r4\nv 0 0 0\n",
-        "f 1 2 3 \nv 0 0 0\n",
-        "f\t1 2 3\nv 0 0 0\n",
-        "f\n1 2 3\nv 0 0 0\n",
-        "f1 2 3\nv 0 0 0\n",
-        "f 1 2 3#\nv 0 0 0\n",
-        "f 1 2 3 #\nv 0 0 0\n",
-        "f 1 2 3",
-        "f 1 2 3\n",
-        "f 1 2 3\n\0 4\n"s,
-        "f 1 2\0 3\nv 0 0 0\n"s,
-        // Corners that differ from the first one's form.
-        "f 1/2/3 4/5 6/7/8\nv 0 0 0\n",
-        "f 1/2/3 4/5/6/7 8/9/10\nv 0 0 0\n",
-        "f 1/2/3/ 4/5/6 7/8/9\nv 0 0 0\n",
-        "f 1 2/3 4\nv 0 0 0\n",
-        "f 1/2 3 4/5\nv 0 0 0\n",
-        "f 1//2 3//4 5//6\nv 0 0 0\n",
-        "f 1/2/3 4//6 7/8/9\nv 0 0 0\n",
-        "f 1/2/3 4/ 5/6 7/8/9\nv 0 0 0\n",
-        "f 1 -2 3\nv 0 0 0\n",
-        "f 1 +2 3\nv 0 0 0\n",
-        "f 1 2 3x\nv 0 0 0\n",
-        "f 1 2\nv 0 0 0\n",
-        "f 1\nv 0 0 0\n",
-        // Indices at and past the limits.
-        "f 1 2 12\nv 0 0 0\n",
-        "f 1 2 13\nv 0 0 0\n",
-        "f 0 1 2\nv 0 0 0\n",
-        "f 1/13/1 2/2/2 3/3/3\nv 0 0 0\n",
-        "f 1/1/1 2/2/2 3/3/13\nv 0 0 0\n",
-        "f 1 2 000000012\nv 0 0 0\n",
-        "f 1 2 0000000012\nv 0 0 0\n",
-        "f 1 2 4294967297\nv 0 0 0\n",
-    };
-    std::vector<std::string> texts(std::begin(faces), std::end(faces));
-    for (int corners : {31, 32, 33, 40}) {
-        std::string face = "f";
-        for (int i = 0; i < corners; ++i)
-            face += " " + std::to_string(i % 12 + 1);
-        texts.push_back(face + "\nv 0 0 0\n");
-    }
-    for (const std::string& face : texts) {
-        SCOPED_TRACE(face);
-        std::string path = write("plain.obj", twelve_of_each() + face);
-        ReadResult in_place = read_captured(path);
-        size_t saved = moxScanBlockSize;
-        moxScanBlockSize = 1;
-        ReadResult by_corner = read_captured(path);
-        moxScanBlockSize = saved;
-        EXPECT_EQ(in_place.status, by_corner.status);
-        EXPECT_EQ(in_place.out, by_corner.out);
-        EXPECT_EQ(in_place.err, by_corner.err);
-        ASSERT_EQ(bool(in_place.model), bool(by_corner.model));
-        if (in_place.model) {
-            EXPECT_EQ(triangles_text(*in_place.model), triangles_text(*by_corner.model));
-            EXPECT_EQ(groups_text(*in_place.model), groups_text(*by_corner.model));
-            EXPECT_EQ(in_place.model->vertices, by_corner.model->vertices);
-            EXPECT_EQ(in_place.model->texcoords, by_corner.model->texcoords);
-        }
-    }
-    // The plain forms themselves, against their fans.
-    ReadResult r = read_captured(write("fan.obj", twelve_of_each() + faces[1]));
-    ASSERT_TRUE(r.model) << r.err;
-    EXPECT_EQ(triangles_text(*r.model), "1/2/3 4/5/6 7/8/9; 1/2/3 7/8/9 10/11/12; 2/0/0 3/0/0 4/0/0; "
-                                        "2/0/0 4/0/0 5/0/0; 2/0/0 5/0/0 6/0/0");
-}
-
-TEST_F(ObjReader, BlockBoundariesKeepTheFixturesIntact)
-{
-    for (const char* name : {"car.obj", "two_libraries.obj"}) {
-        SCOPED_TRACE(name);
-        ReadResult whole = read_captured(fixture(name));
-        size_t saved = moxScanBlockSize;
-        moxScanBlockSize = 3;
-        ReadResult r = read_captured(fixture(name));
-        moxScanBlockSize = saved;
-        ASSERT_TRUE(r.model && whole.model);
-        EXPECT_EQ(triangles_text(*r.model), triangles_text(*whole.model));
-        EXPECT_EQ(groups_text(*r.model), groups_text(*whole.model));
-        ASSERT_EQ(r.model->material_count, whole.model->material_count);
-        for (uint32_t i = 0; i < r.model->material_count; ++i) {
-            EXPECT_EQ(r.model->materials[i].name, whole.model->materials[i].name);
-            EXPECT_EQ(0, std::memcmp(r.model->materials[i].diffuse, whole.model->materials[i].diffuse,
-                                     sizeof(float) * 4));
-            EXPECT_EQ(r.model->materials[i].shininess, whole.model->materials[i].shininess);
-        }
-    }
-}
-
 // Arbitrary bytes either read or fail with status 1; never anything worse.
+// What exporters write: a UTF-8 byte-order mark before the first statement,
+// and a backslash at a line end, which joins the line with the next.
+TEST_F(ObjReader, ByteOrderMarkAndJoinedLinesReadAsExportersMeanThem)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* triangles;
+        const char* groups;
+    };
+    const std::string four = std::string(three_vertices) + "v 0 1 0\n";
+    const Case cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF" + four + "f 1 2 3\n", "1/0/0 2/0/0 3/0/0", "'default':1:0"},
+        {"a face joined", four + "f 1 2 \\\n3 4\n", "1/0/0 2/0/0 3/0/0; 1/0/0 3/0/0 4/0/0", "'default':2:0"},
+        {"a face joined, CR LF", four + "f 1 2 \\\r\n3 4\r\n", "1/0/0 2/0/0 3/0/0; 1/0/0 3/0/0 4/0/0",
+         "'default':2:0"},
+        {"a group name joined, the join read as a blank", four + "g left \\\nright\nf 1 2 3\n",
+         "1/0/0 2/0/0 3/0/0", "' left  right':1:0, 'default':0:0"},
+        {"a backslash elsewhere is a character", four + "g a\\b \\ \nf 1 2 3\n", "1/0/0 2/0/0 3/0/0",
+         "' a\\b \\ ':1:0, 'default':0:0"},
+        {"a comment joined takes the next line", four + "# see \\\nf 1 2 3\nf 2 3 4\n", "2/0/0 3/0/0 4/0/0",
+         "'default':1:0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadResult r = read_captured(write("e.obj", c.text));
+        ASSERT_TRUE(r.model) << r.err;
+        EXPECT_EQ(r.model->vertex_count, 4u);
+        EXPECT_EQ(triangles_text(*r.model), c.triangles);
+        EXPECT_EQ(groups_text(*r.model), c.groups);
+        EXPECT_EQ(r.out + r.err, "");
+    }
+    ReadResult joined = read_captured(write("v.obj", "v 1 \\\n2 3\nv 4 \\\r\n5 \\\n6\n"));
+    ASSERT_TRUE(joined.model);
+    EXPECT_EQ(joined.model->vertices, (std::vector<float>{0, 0, 0, 1, 2, 3, 4, 5, 6}));
+}
+
 TEST_F(ObjReader, GarbageNeverCrashes)
 {
     const char* pieces[] = {"v", "vn", "vt", "f", "g", "u", "m", "#", " ", "\t", "\n", "\r", "\r\n",
@@ -499,10 +398,7 @@ TEST_F(ObjReader, GarbageNeverCrashes)
             const char* piece = pieces[random() % (sizeof pieces / sizeof pieces[0])];
             text += *piece ? std::string(piece) : std::string(1, '\0');
         }
-        size_t saved = moxScanBlockSize;
-        moxScanBlockSize = 1 + random() % 7;
         ReadResult r = read_captured(write("garbage.obj", text));
-        moxScanBlockSize = saved;
         if (r.model) {
             EXPECT_EQ(r.status, -1);
             uint32_t total = 0;

@@ -1,16 +1,30 @@
 #include "tests/model_read/read_helpers.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
-ReadResult read_captured(const std::string& path)
+MoxLibraryOpener memory_opener(const MemoryFiles& files)
+{
+    return [&files](const std::string& name, std::string* text) {
+        const auto found = files.find(name);
+        if (found == files.end())
+            return false;
+        *text = found->second;
+        return true;
+    };
+}
+
+ReadResult read_captured(const std::string& path, const MemoryFiles& files)
 {
     ReadResult result;
+    const auto held = files.find(path);
+    const MoxLibraryOpener open_library = memory_opener(files);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     try {
-        result.model = moxReadOBJ(path.c_str());
+        if (held != files.end())
+            result.model = moxReadOBJText(path.c_str(), held->second, open_library);
+        else
+            result.model = moxReadOBJ(path.c_str());
     } catch (const MoxFailure& failure) {
         result.status = failure.status;
     }
@@ -42,27 +56,6 @@ std::string groups_text(const MoxModel& model)
         text << (g == model.groups.get() ? "" : ", ") << '\'' << g->name << "':" << g->triangle_count
              << ':' << g->material_index;
     return text.str();
-}
-
-void TempDirTest::SetUp()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbilux_read_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-}
-
-void TempDirTest::TearDown()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-}
-
-std::string TempDirTest::write(const std::string& name, const std::string& text)
-{
-    std::filesystem::path path = dir / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
 }
 
 std::string fixture(const std::string& name)

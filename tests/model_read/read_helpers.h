@@ -1,12 +1,12 @@
-// Helpers for the reader tests: temporary files, reading with the streams
-// captured, and models written out as short comparable text.
+// Helpers for the reader tests: files held in memory, reading with the
+// streams captured, and models written out as short comparable text.
 #pragma once
 
 #include "model/mox.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -19,22 +19,35 @@ struct ReadResult {
     std::string err;
 };
 
-// Reads path with moxReadOBJ, catching the failure and both streams.
-ReadResult read_captured(const std::string& path);
+// Files held in memory by path; the OBJ reader takes them, and the material
+// libraries they name, through moxReadOBJText.
+using MemoryFiles = std::map<std::string, std::string>;
+
+// Gives the material libraries among files to the reader.
+MoxLibraryOpener memory_opener(const MemoryFiles& files);
+
+// Reads path with the streams captured: from files when it is there (its
+// libraries from files too), else with moxReadOBJ from the disk.
+ReadResult read_captured(const std::string& path, const MemoryFiles& files = {});
 
 // Triangles as "v/t/n v/t/n v/t/n; ..." in file order.
 std::string triangles_text(const MoxModel& model);
 // Groups in list order as "name:count:material, ..." (names in single quotes).
 std::string groups_text(const MoxModel& model);
 
-// A fixture with its own temporary directory, removed afterwards.
-class TempDirTest : public ::testing::Test {
+// A fixture whose files live in memory, in a folder named dir.
+class MemoryFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-    // Writes text to name inside the directory; gives the file's path.
-    std::string write(const std::string& name, const std::string& text);
-    std::filesystem::path dir;
+    // Holds text as the file name in dir; gives the file's path.
+    std::string write(const std::string& name, const std::string& text)
+    {
+        const std::string path = dir + "/" + name;
+        files[path] = text;
+        return path;
+    }
+    ReadResult read_captured(const std::string& path) const { return ::read_captured(path, files); }
+    const std::string dir = "memory";
+    MemoryFiles files;
 };
 
 // The path of a fixture file of this area.

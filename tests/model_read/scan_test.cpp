@@ -11,15 +11,14 @@
 
 namespace {
 
-using FloatParser = const char* (*)(const char*, const char*, float*);
-
-// The reader's parser, and the C-locale strtof conversion it falls back on
-// where the standard library has no float from_chars.
-struct NamedParser {
-    const char* name;
-    FloatParser parse;
-};
-const NamedParser float_parsers[] = {{"moxParseFloat", moxParseFloat}, {"moxParseFloatC", moxParseFloatC}};
+// The reader's parser on text followed by zero bytes, as a file's bytes are.
+const char* parse_float(const std::string& text, float* value, size_t* length)
+{
+    const std::string padded = text + std::string(64, '\0');
+    const char* end = moxParseFloat(padded.data(), padded.data() + text.size(), value);
+    *length = size_t(end - padded.data());
+    return end;
+}
 
 const std::string float_cases[] = {
     "0", "1", "-1", "+1.5", "3.14159265358979", "1e10", "1E-5", ".5", "5.", "-.5e+3", "1e", "1e+",
@@ -32,13 +31,14 @@ const std::string float_cases[] = {
 };
 
 // Value and length as strtof gives them in the current locale.
-void expect_as_strtof(FloatParser parse, const std::string& text)
+void expect_as_strtof(const std::string& text)
 {
     char* stop = nullptr;
     float expected = std::strtof(text.c_str(), &stop);
     float value = -123.0f;
-    const char* end = parse(text.data(), text.data() + text.size(), &value);
-    ASSERT_EQ(end - text.data(), stop - text.c_str());
+    size_t length = 0;
+    parse_float(text, &value, &length);
+    ASSERT_EQ(length, size_t(stop - text.c_str()));
     if (std::isnan(expected)) {
         EXPECT_TRUE(std::isnan(value));
         EXPECT_EQ(std::signbit(value), std::signbit(expected));
@@ -51,21 +51,21 @@ void expect_as_strtof(FloatParser parse, const std::string& text)
 
 TEST(ParseFloat, MatchesStrtofInValueAndLength)
 {
-    for (const NamedParser& parser : float_parsers)
-        for (const std::string& text : float_cases) {
-            SCOPED_TRACE(std::string(parser.name) + " on " + text);
-            expect_as_strtof(parser.parse, text);
-        }
+    for (const std::string& text : float_cases) {
+        SCOPED_TRACE(text);
+        expect_as_strtof(text);
+    }
 }
 
 TEST(ParseFloat, NonNumbersAssignNothing)
 {
-    for (const NamedParser& parser : float_parsers)
-        for (const char* text : {"", "+", "-", ".", "+-1", "-+1", "--1", "e5", "x", ".e1", "in", "na", " 1", "- 1"}) {
-            float value = 42.0f;
-            EXPECT_EQ(parser.parse(text, text + std::strlen(text), &value), text) << parser.name << " on " << text;
-            EXPECT_EQ(value, 42.0f);
-        }
+    for (const char* text : {"", "+", "-", ".", "+-1", "-+1", "--1", "e5", "x", ".e1", "in", "na", " 1", "- 1"}) {
+        float value = 42.0f;
+        size_t length = 99;
+        parse_float(text, &value, &length);
+        EXPECT_EQ(length, 0u) << text;
+        EXPECT_EQ(value, 42.0f);
+    }
 }
 
 // A locale whose decimal point is a comma changes strtof, but not the readers:
@@ -83,15 +83,14 @@ TEST(ParseFloat, DecimalPointWhateverTheLocale)
         std::setlocale(LC_ALL, before.c_str());
         GTEST_SKIP() << "no locale with a decimal comma is installed";
     }
-    for (const NamedParser& parser : float_parsers) {
-        float value = 0.0f;
-        const char text[] = "1.5e3 ";
-        EXPECT_EQ(parser.parse(text, text + 6, &value), text + 5) << parser.name << " in " << comma_locale;
-        EXPECT_EQ(value, 1500.0f) << parser.name << " in " << comma_locale;
-        const char big[] = "2.5e39 ";
-        EXPECT_EQ(parser.parse(big, big + 7, &value), big + 6) << parser.name << " in " << comma_locale;
-        EXPECT_TRUE(std::isinf(value)) << parser.name << " in " << comma_locale;
-    }
+    float value = 0.0f;
+    size_t length = 0;
+    parse_float("1.5e3 ", &value, &length);
+    EXPECT_EQ(length, 5u) << comma_locale;
+    EXPECT_EQ(value, 1500.0f) << comma_locale;
+    parse_float("2.5e39 ", &value, &length);
+    EXPECT_EQ(length, 6u) << comma_locale;
+    EXPECT_TRUE(std::isinf(value)) << comma_locale;
     std::setlocale(LC_ALL, before.c_str());
 }
 
@@ -108,8 +107,9 @@ TEST(ParseInt, SignsDigitsAndSaturation)
     };
     for (const Case& c : cases) {
         int64_t value = -1;
-        const char* end = moxParseInt(c.text, c.text + std::strlen(c.text), &value);
-        EXPECT_EQ(size_t(end - c.text), c.length) << c.text;
+        const std::string padded = c.text + std::string(16, '\0');
+        const char* end = moxParseInt(padded.data(), &value);
+        EXPECT_EQ(size_t(end - padded.data()), c.length) << c.text;
         if (c.length) {
             EXPECT_GE(value, c.value) << c.text;
             if (c.value < 100000000000000000) {

@@ -7,9 +7,11 @@
 # model chosen from the real menu, with this build tree's program
 # (installed-check), also with ORBILUX_DIR naming a folder of their own;
 # checks the launcher's failures; runs moxinfo on an installed model;
-# renders both manual pages; checks the menu entry and the metadata; then
-# removes the package and checks that nothing of it stays. Last, the same
-# program check on a cmake --install into a prefix of its own.
+# renders both manual pages; opens the lessons (every link and picture of the
+# guide, the worksheet and the answer key resolves) and checks the licence;
+# checks the menu entry, its Lessons action and the metadata; then removes
+# the package and checks that nothing of it stays. Last, the same program and
+# lessons checks on a cmake --install into a prefix of its own.
 #
 # Making a root needs root (or sudo without a password), debootstrap and
 # Debian's archive. Where that cannot be had, or with --prefix, the package
@@ -38,6 +40,53 @@ if [ "$mode" = root ]; then
     fi
 fi
 
+# lessons_open DOC_DIR: the guide, the worksheet and the answer key are
+# there, every picture and page they name is a file beside them (pictures in
+# PNG), and every link to a heading finds it; names what does not resolve.
+lessons_open() {
+    local doc="$1" page target broken=0
+    for page in lessons.html worksheet.html answer-key.html; do
+        if [ ! -s "$doc/$page" ]; then
+            echo "  $doc/$page is missing"
+            broken=1
+            continue
+        fi
+        while read -r target; do
+            case "$target" in
+                http://* | https://*) ;;
+                '#'*) grep -q "id=\"${target#\#}\"" "$doc/$page" || { echo "  $page: no heading $target"; broken=1; } ;;
+                *.png) [ "$(file -b --mime-type "$doc/$target" 2>/dev/null)" = image/png ] ||
+                           { echo "  $page: the picture $target is no PNG beside it"; broken=1; } ;;
+                *) [ -s "$doc/$target" ] || { echo "  $page: $target does not resolve"; broken=1; } ;;
+            esac
+        done < <(grep -oE '(href|src)="[^"]*"' "$doc/$page" | sed -E 's/^(href|src)="//; s/"$//')
+    done
+    [ "$(grep -c '<img ' "$doc/worksheet.html")" -eq 0 ] || { echo "  the worksheet shows pictures"; broken=1; }
+    [ "$(grep -c '<img ' "$doc/answer-key.html")" -ge 11 ] || { echo "  the answer key lacks pictures"; broken=1; }
+    return "$broken"
+}
+
+# lessons_action_opens DESKTOP ROOT DOC_DIR: the menu entry's Lessons action
+# runs xdg-open on the guide in DOC_DIR, its path seen from the root ROOT
+# ("" for this machine's own).
+lessons_action_opens() {
+    local line path
+    line="$(sed -n '/^\[Desktop Action lessons\]/,/^\[/{s/^Exec=//p}' "$1")"
+    echo "  Exec=$line"
+    [[ $line =~ ^xdg-open\ \"(.*)\"$ ]] || return 1
+    path="${BASH_REMATCH[1]}"
+    sed -n '/^\[Desktop Action lessons\]/,/^\[/p' "$1" | grep -qx 'Name=Lessons' && [ "$2$path" -ef "$3/lessons.html" ]
+}
+
+# copyright_is_mit FILE: Debian's machine-readable copyright, the project's
+# files under MIT, with the terms of LICENSE word for word.
+copyright_is_mit() {
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$1" &&
+        grep -qx 'License: MIT' "$1" &&
+        diff <(sed -n '/^Permission is hereby granted/,$p' LICENSE) \
+             <(sed -n '/^ Permission is hereby granted/,$p' "$1" | sed 's/^ \.$//; s/^ //')
+}
+
 failures=0
 check() {  # check WHAT COMMAND...: runs the command, prints ok or FAILED
     local what="$1"
@@ -55,7 +104,8 @@ deb="$(scripts/package.sh | tail -n 1)"
 deb_name="$(basename "$deb")"
 install_missing_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${INSTALL_TEST_PACKAGES[@]}"
 cmake -S . -B build -DORBILUX_TESTS=ON >/dev/null
-cmake --build build -j"$(nproc)" --target orbilux moxinfo installed-check >/dev/null
+cmake --build build -j"$(nproc)" --target orbilux moxinfo installed-check orbilux_handouts_pages orbilux_man \
+    orbilux_changelog >/dev/null
 echo "built $deb"
 check "lintian finds no error and no warning" lintian --fail-on error,warning "$deb"
 work="$(mktemp -d /var/tmp/orbilux-install-test.XXXXXX)"
@@ -63,56 +113,17 @@ expected_moxinfo="$work/moxinfo.expected"
 build/moxinfo data/porsche.obj >"$expected_moxinfo"
 unset XAUTHORITY
 
-root=""
-mounted=()
-unmount_root() {
-    local i
-    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-        $as_root umount -R "${mounted[$i]}" 2>/dev/null || $as_root umount -l "${mounted[$i]}" || true
-    done
-    mounted=()
-}
-cleanup() {
-    unmount_root
-    # Never delete a root while anything is still mounted under it.
-    if [ -n "$root" ] && grep -q " $root/" /proc/mounts; then
-        echo "install test: $root still has mounts, left in place" >&2
-        return
-    fi
-    $as_root rm -rf "$work"
-}
-trap cleanup EXIT
+. tests/roots.sh
+trap remove_work EXIT
 
 if [ "$mode" = root ]; then
     release="$VERSION_CODENAME"
-    cache="${ORBILUX_ROOT_CACHE:-/var/cache/orbilux-test}"
-    tarball="$cache/$release-minbase.tar"
+    tarball="$root_cache/$release-minbase.tar"
     user_id=64123
-    # A fresh copy of the cached root, with the kernel's file systems and the
-    # X server's socket folder mounted into it. False when it cannot be made.
     make_root() {
-        if [ ! -s "$tarball" ]; then
-            echo "-- making a minimal $release root (once; kept in $tarball)"
-            local fresh="$work/debootstrap"
-            $as_root mkdir -p "$cache" || return 1
-            $as_root debootstrap --variant=minbase --include=man-db "$release" "$fresh" \
-                >"$work/debootstrap.log" 2>&1 || {
-                tail -n 20 "$work/debootstrap.log"
-                return 1
-            }
-            $as_root tar -C "$fresh" -cf "$tarball.part" . && $as_root mv "$tarball.part" "$tarball" &&
-                $as_root rm -rf "$fresh" || return 1
-        fi
+        make_root_tarball "$tarball" "$release" man-db || return 1
         echo "-- a fresh copy of the $release root"
-        root="$work/root"
-        $as_root mkdir "$root" && $as_root tar -C "$root" -xf "$tarball" || return 1
-        $as_root mount -t proc proc "$root/proc" && mounted+=("$root/proc") || return 1
-        $as_root mount -t sysfs sysfs "$root/sys" && mounted+=("$root/sys") || return 1
-        $as_root mount --rbind /dev "$root/dev" && mounted+=("$root/dev") || return 1
-        $as_root mount --make-rslave "$root/dev" || return 1
-        $as_root mkdir -p /tmp/.X11-unix "$root/tmp/.X11-unix" || return 1
-        $as_root mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounted+=("$root/tmp/.X11-unix") || return 1
-        $as_root cp /etc/resolv.conf "$root/etc/resolv.conf"
+        fresh_root "$tarball"
     }
     if ! make_root; then
         echo "install test: no Debian root could be made here, so the package goes into a prefix"
@@ -136,10 +147,10 @@ if [ "$mode" = root ]; then
     }
 
     echo "-- apt-get install ./$deb_name"
-    in_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    apt_get_waiting in_root env DEBIAN_FRONTEND=noninteractive apt-get "${APT_LOCK_WAIT[@]}" update -qq
     listing >"$work/before"
     $as_root cp "$deb" "$root/tmp/$deb_name"
-    in_root /bin/sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ./$deb_name" \
+    apt_get_waiting in_root /bin/sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get ${APT_LOCK_WAIT[*]} install -y -qq --no-install-recommends ./$deb_name" \
         >"$work/apt-install.log" 2>&1 || {
         tail -n 30 "$work/apt-install.log"
         exit 1
@@ -200,21 +211,39 @@ for page in orbilux moxinfo; do
     check "man $page warns of nothing" test ! -s "$work/$page.manerr"
 done
 check "man orbilux tells of ORBILUX_DIR" grep -q 'ORBILUX_DIR' "$work/orbilux.man"
+check "man orbilux tells where the lessons are" grep -q 'share/doc/orbilux/lessons.html' "$work/orbilux.man"
+
+echo "-- the lessons and the licence"
+check "the guide, the worksheet and the answer key open: their links and pictures resolve" \
+    lessons_open "$share/doc/orbilux"
+check "the copyright file gives the project's files under MIT, as LICENSE does" copyright_is_mit "$share/doc/orbilux/copyright"
 
 echo "-- menu entry, icon and metadata"
 desktop="$(ls "$share"/applications/*.desktop)"
-check "the installed menu entry validates" desktop-file-validate "$desktop"
+validation="$(desktop-file-validate "$desktop" 2>&1)" && validated=0 || validated=$?
+check "the installed menu entry validates, without a hint${validation:+ ($validation)}" \
+    test "$validated" -eq 0 -a -z "$validation"
 check "the menu entry starts orbilux" grep -qx 'Exec=orbilux' "$desktop"
+if [ "$mode" = root ]; then
+    check "the menu entry's Lessons action opens the installed guide" lessons_action_opens "$desktop" "$root" "$share/doc/orbilux"
+else
+    check "the menu entry's Lessons action opens the guide (/usr of the package in the prefix)" \
+        lessons_action_opens "$desktop" "$prefix" "$share/doc/orbilux"
+fi
 check "the menu entry's icon is in the hicolor theme" test -s "$share/icons/hicolor/256x256/apps/orbilux.png"
 check "the metadata validates" appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml
 
 echo "-- cmake --install into another prefix"
 cmake --install build --prefix "$work/cmake-prefix" >/dev/null
 check "installed-check on PREFIX/bin/orbilux, started from /" build/installed-check / "$work/cmake-prefix/bin/orbilux"
+check "the lessons open in PREFIX/share/doc/orbilux" lessons_open "$work/cmake-prefix/share/doc/orbilux"
+check "the menu entry's Lessons action opens PREFIX's guide" \
+    lessons_action_opens "$(ls "$work"/cmake-prefix/share/applications/*.desktop)" "" "$work/cmake-prefix/share/doc/orbilux"
 
 echo "-- removing the package"
 if [ "$mode" = root ]; then
-    in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq --autoremove orbilux >"$work/apt-purge.log" 2>&1
+    apt_get_waiting in_root env DEBIAN_FRONTEND=noninteractive apt-get "${APT_LOCK_WAIT[@]}" purge -y -qq --autoremove orbilux \
+        >"$work/apt-purge.log" 2>&1
     check "dpkg no longer knows the package" test -z "$(in_root dpkg-query -W -f='${Status}' orbilux 2>/dev/null | grep -v not-installed || true)"
     left=()
     while read -r path; do

@@ -7,9 +7,12 @@
 // library) and through moxinfo, which turns the failure into the exit.
 #include "tests/reliability/diagnostics.h"
 #include "tests/reliability/model_pipeline.h"
+#include "tests/support/support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -40,25 +43,15 @@ struct BadCase {
     Outcome expected;
     FatalLine fatal;  // empty text: not checked
     std::function<void(const MoxModel&)> check;  // for a model outcome, may be empty
+    std::string warning = "";  // a line standard output must hold, with @DIR@ as above
 };
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string bad_fixtures = std::string(ORBILUX_FIXTURES) + "/bad";
 
-std::string read_all(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_all(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using support::read_file;
+using support::write_file;
 
 std::string replace_dir(std::string text, const std::string& dir)
 {
@@ -75,9 +68,9 @@ std::string triangle_lines() { return "v 0 0 0\nv 1 0 0\nv 0 1 0\n"; }
 std::string made(const std::string& dir, const std::string& obj, const std::string& mtl_name = "",
                  const std::string& mtl = "")
 {
-    write_all(dir + "/model.obj", obj);
+    write_file(dir + "/model.obj", obj);
     if (!mtl_name.empty())
-        write_all(dir + "/" + mtl_name, mtl);
+        write_file(dir + "/" + mtl_name, mtl);
     return dir + "/model.obj";
 }
 
@@ -211,6 +204,12 @@ void is_empty(const MoxModel& m)
     EXPECT_EQ(m.group_count, 1u);
 }
 
+std::string unfitted_warning(const char* file, int line)
+{
+    return "moxFillPass() warning: vertex coordinate not finite or too large in \"" + fixture(file) + "\" line " +
+           std::to_string(line) + "; such vertices are left out of the fit.";
+}
+
 std::function<void(const MoxModel&)> counts(uint32_t vertices, uint32_t triangles, uint32_t groups = 1)
 {
     return [=](const MoxModel& m) {
@@ -235,8 +234,38 @@ const BadCase bad_cases[] = {
     {"utf16_big_endian", fixture_file("utf16be.obj"), Outcome::either, unchecked, nullptr},
     {"crlf_line_ends", fixture_file("crlf.obj"), Outcome::model, unchecked, is_cube},
     {"lone_cr_line_ends", fixture_file("cr.obj"), Outcome::either, unchecked, nullptr},
-    {"numbers_out_of_float_range", fixture_file("out-of-range.obj"), Outcome::model, unchecked, counts(3, 1)},
-    {"nan_and_inf", fixture_file("nan-inf.obj"), Outcome::model, unchecked, counts(3, 1)},
+    // Coordinates that the fit cannot take are left out of it, with a warning.
+    {"numbers_out_of_float_range", fixture_file("out-of-range.obj"), Outcome::model, unchecked, counts(3, 1),
+     unfitted_warning("out-of-range.obj", 1)},
+    {"nan_and_inf", fixture_file("nan-inf.obj"), Outcome::model, unchecked, counts(3, 1),
+     unfitted_warning("nan-inf.obj", 1)},
+    // What real exporters write: a byte-order mark, lines joined by a
+    // backslash, a stray vertex the fit cannot take.
+    {"byte_order_mark", fixture_file("byte-order-mark.obj"), Outcome::model, unchecked,
+     [](const MoxModel& m) {
+         EXPECT_EQ(m.vertex_count, 4u);
+         EXPECT_EQ(m.triangle_count, 2u);
+         ASSERT_EQ(m.material_count, 2u);
+         EXPECT_EQ(m.materials[1].name, "blue");
+         const MoxGroup* face = moxLookupGroup(const_cast<MoxModel*>(&m), " face");
+         ASSERT_TRUE(face);
+         EXPECT_EQ(face->material_index, 1u);
+     }},
+    {"lines_joined_by_a_backslash", fixture_file("joined-lines.obj"), Outcome::model, unchecked,
+     [](const MoxModel& m) {
+         EXPECT_EQ(m.vertex_count, 4u);
+         EXPECT_EQ(m.triangle_count, 2u);  // the quad, not one triangle cut short
+         EXPECT_TRUE(moxLookupGroup(const_cast<MoxModel*>(&m), " left    side"));
+         EXPECT_EQ(m.vertices[3 * 2 + 2], m.vertices[3 * 1 + 2]);  // vertex 2's z joined from the next line
+     }},
+    {"stray_vertices_left_out_of_the_fit", fixture_file("stray-vertices.obj"), Outcome::model, unchecked,
+     [](const MoxModel& m) {
+         // The cube's own corners still span the cube from -1 to 1.
+         for (uint32_t v : {1, 2, 3, 5, 6, 7, 8, 9})
+             for (int a = 0; a < 3; ++a)
+                 EXPECT_EQ(std::fabs(m.vertices[3 * v + a]), 1.0f) << "vertex " << v;
+     },
+     unfitted_warning("stray-vertices.obj", 5)},
     // The reader rejects indices that address no slot, and statements that
     // its two passes would count differently.
     {"face_indices_zero", fixture_file("index-zero.obj"), Outcome::failure, unchecked, nullptr},
@@ -303,21 +332,6 @@ const BadCase bad_cases[] = {
     {"very_long_library_name", long_library_name, Outcome::failure, unchecked, nullptr},
 };
 
-// A fresh directory per case, removed with everything in it afterwards.
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        char name[] = "/tmp/orbilux-bad-XXXXXX";
-        path = mkdtemp(name) ? name : "";
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-};
-
 struct ReadRun {
     std::unique_ptr<MoxModel> model;  // in-process runs that read a model
     bool failed = false;
@@ -351,8 +365,8 @@ ReadRun run_in_process(const std::string& path, const std::string& dir)
     close(saved_err);
     close(out_fd);
     close(err_fd);
-    run.out = read_all(out_path);
-    run.err = read_all(err_path);
+    run.out = read_file(out_path);
+    run.err = read_file(err_path);
     return run;
 }
 
@@ -374,8 +388,8 @@ ReadRun run_moxinfo(const std::string& path, const std::string& dir)
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.failed = run.status != 0;
-    run.out = read_all(out_path);
-    run.err = read_all(err_path);
+    run.out = read_file(out_path);
+    run.err = read_file(err_path);
     return run;
 }
 
@@ -404,11 +418,12 @@ class BadInput : public testing::TestWithParam<BadCase> {};
 TEST_P(BadInput, EndsWithAModelOrOneLineAndStatusOne)
 {
     const BadCase& c = GetParam();
-    TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
-    const std::string path = c.make(dir.path);
+    const support::TempDir temp{"orbilux-bad"};
+    ASSERT_FALSE(temp.path.empty());
+    const std::string dir = temp.str();
+    const std::string path = c.make(dir);
 
-    const ReadRun in = run_in_process(path, dir.path);
+    const ReadRun in = run_in_process(path, dir);
     if (!in.failed) {
         ASSERT_TRUE(in.model) << "moxReadOBJ returned no model";
         EXPECT_EQ(model_shape_fault(*in.model), "");
@@ -422,19 +437,29 @@ TEST_P(BadInput, EndsWithAModelOrOneLineAndStatusOne)
     }
     if (in.failed) {
         EXPECT_EQ(in.status, 1);
-        expect_fatal(in, c.fatal, dir.path, "the library");
+        expect_fatal(in, c.fatal, dir, "the library");
     } else {
         EXPECT_EQ(fatal_lines(in.out) + fatal_lines(in.err), 0);
     }
+    auto says = [](const std::string& out, const std::string& line) {
+        const std::vector<std::string> lines = lines_of(out);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    if (!c.warning.empty()) {
+        EXPECT_TRUE(says(in.out, replace_dir(c.warning, dir))) << in.out;
+    }
 
-    const ReadRun tool = run_moxinfo(path, dir.path);
+    const ReadRun tool = run_moxinfo(path, dir);
     EXPECT_TRUE(tool.status == 0 || tool.status == 1) << "moxinfo ended with status " << tool.status << ": "
                                                       << tool.err.substr(0, 2000);
     EXPECT_EQ(tool.failed, in.failed) << "moxinfo and the library disagree";
     EXPECT_EQ(tool.err.find("Sanitizer"), std::string::npos) << tool.err.substr(0, 4000);
     EXPECT_EQ(tool.err.find("runtime error"), std::string::npos) << tool.err.substr(0, 4000);
     if (tool.failed)
-        expect_fatal(tool, c.fatal, dir.path, "moxinfo");
+        expect_fatal(tool, c.fatal, dir, "moxinfo");
+    if (!c.warning.empty()) {
+        EXPECT_TRUE(says(tool.out, replace_dir(c.warning, dir))) << tool.out;
+    }
 }
 
 std::string case_name(const testing::TestParamInfo<BadCase>& info) { return info.param.name; }

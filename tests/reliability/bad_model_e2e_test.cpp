@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -51,26 +52,16 @@ const BadModel bad_models[] = {
 // A working directory of the program's own with a data/ folder; removed
 // afterwards. Files are copied in as (source, name in data/).
 struct Workdir {
-    std::string path;
+    support::TempDir dir{"orbilux-badmodel"};
+    const std::string path = dir.str();
     explicit Workdir(const std::vector<std::pair<std::string, std::string>>& files)
     {
-        char name[] = "/tmp/orbilux-badmodel-XXXXXX";
-        if (!mkdtemp(name))
-            return;
-        path = name;
-        std::string copy = "mkdir '" + path + "/data'";
+        std::filesystem::create_directory(dir.path / "data");
         for (const auto& [source, target] : files)
-            copy += " && cp '" + source + "' '" + path + "/data/" + target + "'";
-        if (std::system(copy.c_str()) != 0)
-            path.clear();
+            dir.copy_in(source, "data/" + target);
     }
     // data/ holds the bad file as porsche.obj, the default model.
     explicit Workdir(const BadModel& c) : Workdir(files_of(c)) {}
-    ~Workdir()
-    {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
     static std::vector<std::pair<std::string, std::string>> files_of(const BadModel& c)
     {
         std::vector<std::pair<std::string, std::string>> files = {{bad_fixtures + "/" + c.fixture, "porsche.obj"}};
@@ -218,7 +209,7 @@ TEST(ProgramDiagnostics, BothStreamsInOnePipeArriveWholeAndInOrderUntilKilled)
     int fds[2];
     ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     e2e::Program program;
-    const bool started = e2e::start_orbilux(program, dir.path, false, [&fds] {
+    const testing::AssertionResult started = e2e::start_orbilux(program, dir.path, false, [&fds] {
         dup2(fds[1], 1);
         dup2(fds[1], 2);
     });

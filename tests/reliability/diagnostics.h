@@ -23,7 +23,7 @@ inline std::vector<std::string> lines_of(const std::string& text)
 
 inline bool is_warning(const std::string& line)
 {
-    for (const char* start : {"moxFindMaterial():  can't find material ", "moxDraw() warning: ",
+    for (const char* start : {"moxFindMaterial():  can't find material ", "moxDraw() warning: ", "moxFillPass() warning: ",
                               "moxVertexNormals(): vertex w/o a triangle",
                               "draw_current_model(): out of memory compiling a display list"})
         if (line.rfind(start, 0) == 0)

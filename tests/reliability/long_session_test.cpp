@@ -59,8 +59,6 @@ e2e::Image grab_window_part(const WindowRect& r, int x, int y, int w, int h)
     return e2e::grab(sx(r.x + x), sy(r.y + y), w, h);
 }
 
-bool same(const e2e::Image& a, const e2e::Image& b) { return a.pixels == b.pixels; }
-
 // The printed value of a cell, as it stands on the screen.
 e2e::Image cell_pixels(const Cell& c)
 {
@@ -74,21 +72,9 @@ e2e::Image screen_view_pixels()
     return grab_window_part(r, 0, 0, r.width * 3 / 4, r.height * 3 / 4);
 }
 
-// Waits until a region shows something other than `before` and has stopped changing.
-bool settles_changed(const std::function<e2e::Image()>& region, const e2e::Image& before)
-{
-    e2e::Image last = before;
-    return e2e::wait_until([&] {
-        e2e::Image now = region();
-        const bool done = !same(now, before) && same(now, last);
-        last = std::move(now);
-        return done;
-    });
-}
-
 // Drags a cell up by 50 pixels, then down by 20, and waits until its value
 // has changed on the screen (every cell changes by a net 30 pixels).
-bool drag_cell_on_screen(const Cell& c)
+testing::AssertionResult drag_cell_on_screen(const Cell& c)
 {
     const WindowRect command = compute_grid_layout(width, height).command;
     const e2e::Image before = cell_pixels(c);
@@ -100,7 +86,8 @@ bool drag_cell_on_screen(const Cell& c)
     for (int i = 1; i <= 4; ++i)
         e2e::move_pointer(x, y - 50 + 5 * i);
     e2e::button_up(1);
-    return settles_changed([&] { return cell_pixels(c); }, before);
+    e2e::Image after;
+    return e2e::wait_for_change([&] { return cell_pixels(c); }, before, after);
 }
 
 // Types a key with the pointer in the command window.
@@ -113,17 +100,20 @@ void type_in_command_window(const char* key)
 
 // Chooses model `k` (0 to 6, model-menu order) and waits until the
 // screen-space view shows a different picture.
-bool choose_model(int k)
+testing::AssertionResult choose_model(int k)
 {
     const WindowRect screen = compute_grid_layout(width, height).screen;
     const e2e::Image before = screen_view_pixels();
-    if (!e2e::choose_menu_entry(sx(screen.x + screen.width - 6), sy(screen.y + screen.height - 6), 2 + k, 9))
-        return false;
-    return settles_changed(screen_view_pixels, before);
+    if (testing::AssertionResult chosen =
+            e2e::choose_menu_entry(sx(screen.x + screen.width - 6), sy(screen.y + screen.height - 6), 2 + k, 9);
+        !chosen)
+        return chosen;
+    e2e::Image after;
+    return e2e::wait_for_change(screen_view_pixels, before, after);
 }
 
 // A command-menu entry (6 entries), chosen with the pointer in the command window.
-bool choose_command_entry(int index)
+testing::AssertionResult choose_command_entry(int index)
 {
     const WindowRect command = compute_grid_layout(width, height).command;
     return e2e::choose_menu_entry(sx(command.x + command.width - 120), sy(command.y + 20), index, 6);

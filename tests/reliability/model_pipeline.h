@@ -14,9 +14,7 @@
 // Prepares a model that has been read and draws it.
 inline void prepare_and_draw(MoxModel* model)
 {
-    moxFitUnitCube(model);
-    moxFaceNormals(model);
-    moxVertexNormals(model, 90.0f);
+    moxPrepareModel(model);
     moxDraw(model, MOX_RENDER_SMOOTH | MOX_RENDER_MATERIAL);  // the program's mode
     moxDraw(model, MOX_RENDER_FLAT | MOX_RENDER_COLOR);
 }

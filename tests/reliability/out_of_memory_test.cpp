@@ -7,6 +7,7 @@
 // Nth allocation; every other allocation goes to malloc.
 #include "scene/scene.h"
 #include "tests/reliability/diagnostics.h"
+#include "tests/support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -68,14 +69,6 @@ namespace {
 
 const std::string car = std::string(ORBILUX_FIXTURES) + "/read/car.obj";
 
-std::string read_all(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct ChildRun {
     int status = -1;  // exit status, or 128 + signal
     std::string out, err;
@@ -93,9 +86,8 @@ void as_callback(Body& body) noexcept
 template <class Body>
 ChildRun in_child(Body body)
 {
-    char dir_name[] = "/tmp/orbilux-oom-XXXXXX";
-    const std::string dir = mkdtemp(dir_name);
-    const std::string out_path = dir + "/out", err_path = dir + "/err";
+    const support::TempDir dir{"orbilux-oom"};
+    const std::string out_path = dir.str() + "/out", err_path = dir.str() + "/err";
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t pid = fork();
@@ -110,9 +102,8 @@ ChildRun in_child(Body body)
     waitpid(pid, &status, 0);
     ChildRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = read_all(out_path);
-    run.err = read_all(err_path);
-    std::system(("rm -rf '" + dir + "'").c_str());
+    run.out = support::read_file(out_path);
+    run.err = support::read_file(err_path);
     return run;
 }
 
@@ -156,15 +147,13 @@ TEST(OutOfMemory, EveryFailedAllocationInPrepareModelIsOneLineAndStatusOne)
 // A model of many triangles on three vertices, written once per run.
 const std::string& large_model()
 {
+    static const support::TempDir dir{"orbilux-oom-model"};
     static std::string path;
     if (path.empty()) {
-        char dir_name[] = "/tmp/orbilux-oom-model-XXXXXX";
-        path = std::string(mkdtemp(dir_name)) + "/many.obj";
-        FILE* file = std::fopen(path.c_str(), "w");
-        std::fputs("v 0 0 0\nv 1 0 0\nv 0 1 0\n", file);
+        std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
         for (int i = 0; i < 1000000; ++i)
-            std::fputs("f 1 2 3\n", file);
-        std::fclose(file);
+            text += "f 1 2 3\n";
+        path = dir.write("many.obj", text);
     }
     return path;
 }
@@ -206,5 +195,4 @@ TEST(OutOfMemory, MoxinfoUnderAnAddressSpaceLimitPrintsOneLineOrTheModel)
     }
     EXPECT_EQ(seen.count("model"), 1u) << "the largest limit is enough for the model";
     EXPECT_EQ(seen.count("moxinfo: out of memory preparing"), 1u) << "some limit ends in the preparation";
-    std::system(("rm -rf '" + path.substr(0, path.rfind('/')) + "'").c_str());
 }

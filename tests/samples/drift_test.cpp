@@ -1,25 +1,18 @@
 // The committed sample models are exactly what make-models writes: same
 // file names, same bytes.
+#include "tests/support/support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
+using support::read_file;
 
 namespace {
-
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::set<std::string> names_in(const fs::path& dir)
 {
@@ -29,21 +22,12 @@ std::set<std::string> names_in(const fs::path& dir)
     return names;
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "make-models-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
 }  // namespace
 
 TEST(SampleData, MatchesWhatMakeModelsWrites)
 {
-    TempDir out;
+    support::TempDir out("make-models");
+    ASSERT_FALSE(out.path.empty());
     std::string command = std::string("'") + MAKE_MODELS + "' '" + out.path.string() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
@@ -52,7 +36,7 @@ TEST(SampleData, MatchesWhatMakeModelsWrites)
     EXPECT_EQ(written.size(), 14u);  // seven models, each with its material library
     EXPECT_EQ(committed, written) << "data/ and make-models disagree on the file list";
     for (const std::string& name : written)
-        EXPECT_TRUE(slurp(data / name) == slurp(out.path / name))
+        EXPECT_TRUE(read_file(data / name) == read_file(out.path / name))
             << "data/" << name << " differs from what make-models writes; run build/make-models data";
 }
 

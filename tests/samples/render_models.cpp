@@ -15,8 +15,8 @@ int main(int argc, char** argv)
         return 2;
     }
     e2e::Program program;
-    if (!e2e::start_orbilux(program)) {
-        std::fprintf(stderr, "render-models: the program's window never showed\n");
+    if (testing::AssertionResult started = e2e::start_orbilux(program); !started) {
+        std::fprintf(stderr, "render-models: %s\n", started.message());
         return 1;
     }
     e2e::wait_until([] {
@@ -30,8 +30,8 @@ int main(int argc, char** argv)
             !samples::choose_model(i == 0 ? 1 : 0, before, view))
             return 1;
         before = view;
-        if (!samples::choose_model(i, before, view)) {
-            std::fprintf(stderr, "render-models: choosing %s changed nothing\n", model_table[i].label);
+        if (testing::AssertionResult chosen = samples::choose_model(i, before, view); !chosen) {
+            std::fprintf(stderr, "render-models: choosing %s: %s\n", model_table[i].label, chosen.message());
             return 1;
         }
         std::string base = model_table[i].path;  // data/NAME.obj

@@ -29,9 +29,7 @@ std::unique_ptr<MoxModel> load_prepared(const char* path, std::string& printed)
     std::unique_ptr<MoxModel> model;
     try {
         model = moxReadOBJ(full.c_str());
-        moxFitUnitCube(model.get());
-        moxFaceNormals(model.get());
-        moxVertexNormals(model.get(), 90.0f);
+        moxPrepareModel(model.get());
     } catch (const MoxFailure&) {
         model.reset();
     }

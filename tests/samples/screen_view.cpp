@@ -11,47 +11,33 @@ namespace {
 // without that corner.
 constexpr int menu_corner = 16;
 
-bool same_view(const e2e::Image& a, const e2e::Image& b)
+e2e::Image without_menu_corner(e2e::Image view)
 {
-    for (int y = 0; y < view_size; ++y)
-        for (int x = 0; x < view_size; ++x)
-            if ((x < view_size - menu_corner || y < view_size - menu_corner) && !(a.at(x, y) == b.at(x, y)))
-                return false;
-    return true;
+    for (int y = view_size - menu_corner; y < view_size; ++y)
+        for (int x = view_size - menu_corner; x < view_size; ++x)
+            view.pixels[static_cast<size_t>(y) * view_size + x] = screen_background;
+    return view;
 }
+
+e2e::Image grab_view_but_corner() { return without_menu_corner(grab_screen_view()); }
 
 }  // namespace
 
 bool in_menu_corner(int x, int y) { return x >= view_size - menu_corner && y >= view_size - menu_corner; }
 
-bool choose_model(int index, const e2e::Image& before, e2e::Image& after)
+testing::AssertionResult choose_model(int index, const e2e::Image& before, e2e::Image& after)
 {
     // Entries: "Models", a blank one, then the seven models.
-    if (!e2e::choose_menu_entry(screen_x() + view_size - 2, screen_y() + view_size - 2, 2 + index, 9))
-        return false;
-    e2e::Image last = before;
-    int same = 0;
-    const bool changed = e2e::wait_until([&] {
-        e2e::Image now = grab_screen_view();
-        if (same_view(now, before)) {
-            same = 0;
-            return false;
-        }
-        same = same_view(now, last) ? same + 1 : 0;
-        last = now;
-        return same >= 5;
-    });
-    if (!changed)
-        return false;
+    if (testing::AssertionResult chosen =
+            e2e::choose_menu_entry(screen_x() + view_size - 2, screen_y() + view_size - 2, 2 + index, 9);
+        !chosen)
+        return chosen;
+    if (testing::AssertionResult changed =
+            e2e::wait_for_change(grab_view_but_corner, without_menu_corner(before), after);
+        !changed)
+        return changed;
     // Then the whole view, the corner the menu covered included, once it holds still.
-    same = 0;
-    return e2e::wait_until([&] {
-        e2e::Image now = grab_screen_view();
-        same = now.pixels == last.pixels ? same + 1 : 0;
-        last = now;
-        after = now;
-        return same >= 5;
-    });
+    return e2e::wait_until_still(grab_screen_view, after);
 }
 
 }  // namespace samples

@@ -20,8 +20,8 @@ bool in_menu_corner(int x, int y);
 // Opens the model menu at the view's lower-right corner (so the menu never
 // covers the view), clicks model `index` (0: the first model of the table)
 // and waits until the view (outside the menu's corner) has changed from
-// `before` and then held still for several reads.
-// False when the menu never opened or the view never changed.
-bool choose_model(int index, const e2e::Image& before, e2e::Image& after);
+// `before` and then, whole, holds still; leaves it in after.
+// Fails saying what it awaited when the menu or the view did not do it.
+testing::AssertionResult choose_model(int index, const e2e::Image& before, e2e::Image& after);
 
 }  // namespace samples

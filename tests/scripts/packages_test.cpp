@@ -1,54 +1,49 @@
 // scripts/packages.sh as run.sh and test.sh use it, run through bash with a
 // PATH of its own: a folder that mirrors the test's PATH but hides apt-get
 // (a machine without apt), or holds stand-ins for apt-get and dpkg-query
-// that record the install they are asked for (Debian and Ubuntu releases).
+// that record the install they are asked for (Debian and Ubuntu releases),
+// or the real apt-get on a private apt folder whose locks the test holds.
+#include "tests/support/support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using support::read_file;
+using support::write_file;
 
 struct ShellRun {
     std::string output;  // standard output and error
     int status = -1;
 };
 
-void write_file(const fs::path& path, const std::string& text, bool executable = false)
+// A script of the test's own: text in an executable file.
+void write_script(const fs::path& path, const std::string& text)
 {
-    std::ofstream(path, std::ios::binary) << text;
-    if (executable)
-        fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-}
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    write_file(path, text);
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
 }
 
 class Packages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/orbilux-packages-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
+        ASSERT_FALSE(dir.empty());
         fs::create_directory(dir / "bin");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Fills bin/ with links to every command of the test's PATH except those
     // named in hidden.
@@ -66,14 +61,18 @@ protected:
         }
     }
 
-    // Runs script with bash from the project root, with bin/ as PATH and the
-    // variables given.
-    ShellRun bash(const std::string& script, const std::string& variables = "")
+    // The command line that runs script with bash from the project root,
+    // with bin/ as PATH and the variables given.
+    std::string bash_command(const std::string& script, const std::string& variables)
     {
         write_file(dir / "script.sh", script);
-        const std::string command = "cd '" ORBILUX_SOURCE_DIR "' && /usr/bin/env -i HOME=/tmp PATH='" +
-                                    (dir / "bin").string() + "' " + variables + " /bin/bash '" +
-                                    (dir / "script.sh").string() + "' 2>&1";
+        return "cd '" ORBILUX_SOURCE_DIR "' && /usr/bin/env -i HOME=/tmp PATH='" + (dir / "bin").string() + "' " +
+               variables + " /bin/bash '" + (dir / "script.sh").string() + "' 2>&1";
+    }
+
+    ShellRun bash(const std::string& script, const std::string& variables = "")
+    {
+        const std::string command = bash_command(script, variables);
         ShellRun run;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe)
@@ -87,7 +86,8 @@ protected:
         return run;
     }
 
-    fs::path dir;
+    support::TempDir temp{"orbilux-packages"};
+    const fs::path& dir = temp.path;
 };
 
 // The real probes, apt-get and Xvfb hidden: everything this test was built
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WithoutApt,
     ::testing::Values(
         WithoutAptCase{"everything_there", "build test desktop", "", "went on\n", 0},
-        WithoutAptCase{"building_needs_no_test_tools", "build", "gtest xtst png xvfb openbox picom sanitizers fuzzer",
+        WithoutAptCase{"building_needs_no_test_tools", "build", "gtest xtst png xvfb openbox picom sanitizers fuzzer weasyprint pdftotext",
                        "went on\n", 0},
         WithoutAptCase{"one_line_for_all_missing", "build test desktop", "glut gtest fuzzer picom",
                        "Missing: freeglut headers and library, GoogleTest, clang with libFuzzer, picom "
@@ -161,9 +161,9 @@ TEST_P(OnRelease, InstallsWhatIsMissingInOneCallByTheReleasesNames)
 {
     const ReleaseCase& c = GetParam();
     mirror_path({"apt-get", "dpkg-query", "sudo"});
-    write_file(dir / "bin/apt-get", "#!/bin/sh\necho \"$*\" >>\"$APT_LOG\"\n", true);
-    write_file(dir / "bin/dpkg-query", "#!/bin/sh\nexit 1\n", true);
-    write_file(dir / "bin/sudo", "#!/bin/sh\nexec \"$@\"\n", true);
+    write_script(dir / "bin/apt-get", "#!/bin/sh\necho \"$*\" >>\"$APT_LOG\"\n");
+    write_script(dir / "bin/dpkg-query", "#!/bin/sh\nexit 1\n");
+    write_script(dir / "bin/sudo", "#!/bin/sh\nexec \"$@\"\n");
     write_file(dir / "os-release", c.os_release);
     const ShellRun run = bash(". scripts/packages.sh\nensure_requirements build test desktop\n",
                          "ORBILUX_OS_RELEASE='" + (dir / "os-release").string() + "' APT_LOG='" +
@@ -175,14 +175,15 @@ TEST_P(OnRelease, InstallsWhatIsMissingInOneCallByTheReleasesNames)
     for (std::string line; std::getline(log, line);)
         calls.push_back(line);
     ASSERT_EQ(calls.size(), 2u) << read_file(dir / "apt.log");
-    EXPECT_EQ(calls[0], "update -qq");
+    EXPECT_EQ(calls[0], "-o DPkg::Lock::Timeout=600 update -qq");
     std::set<std::string> packages;
     std::stringstream words(calls[1]);
     for (std::string word; words >> word;)
         packages.insert(word);
     EXPECT_TRUE(packages.count("install"));
+    EXPECT_TRUE(packages.count("DPkg::Lock::Timeout=600"));
     for (const char* p : {"g++", "cmake", "libglu1-mesa-dev", "libgtest-dev", "xvfb", "libxtst-dev", "clang", "openbox",
-                          "mutter", "xwayland"})
+                          "mutter", "xwayland", "weasyprint", "poppler-utils"})
         EXPECT_TRUE(packages.count(p)) << p;
     for (const std::string& p : c.asked)
         EXPECT_TRUE(packages.count(p)) << p;
@@ -211,5 +212,88 @@ INSTANTIATE_TEST_SUITE_P(
                     "ID=linuxmint\nID_LIKE=\"ubuntu debian\"\nVERSION_CODENAME=vanessa\nUBUNTU_CODENAME=jammy\n",
                     freeglut2, freeglut3_and_runtimes}),
     release_name);
+
+struct LockCase {
+    const char* name;
+    const char* lock;  // in the private apt folder
+    const char* said;  // what the script prints while it waits ("" for nothing)
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+std::string lock_name(const testing::TestParamInfo<LockCase>& info) { return info.param.name; }
+
+class HeldLock : public Packages, public ::testing::WithParamInterface<LockCase> {};
+
+// Another package manager holds one of apt's locks (as unattended upgrades do
+// after boot): install_missing_packages waits while it is held instead of
+// failing, and goes on once it is let go. The real apt-get runs on a private
+// apt folder whose dpkg status holds one package, so that the install has
+// nothing to do but take the locks.
+TEST_P(HeldLock, ScriptWaitsForItAndGoesOn)
+{
+    const LockCase& c = GetParam();
+    mirror_path({"dpkg-query", "sudo"});
+    if (!fs::exists(dir / "bin/apt-get"))
+        GTEST_SKIP() << "no apt-get here";
+    write_script(dir / "bin/dpkg-query", "#!/bin/sh\nexit 1\n");
+    write_script(dir / "bin/sudo", "#!/bin/sh\nexec \"$@\"\n");
+    const fs::path apt = dir / "apt";
+    for (const char* folder : {"lists/partial", "archives/partial", "etc/apt.conf.d", "etc/sources.list.d",
+                               "etc/preferences.d", "etc/trusted.gpg.d", "dpkg/updates", "log"})
+        fs::create_directories(apt / folder);
+    write_file(apt / "etc/sources.list", "");
+    write_file(apt / "dpkg/status", "Package: orbilux-lock-test\nStatus: install ok installed\nVersion: 1.0\n"
+                                    "Architecture: all\nMaintainer: nobody <nobody@invalid>\nDescription: stand-in\n\n");
+    const std::string a = apt.string();
+    write_file(apt / "apt.conf", "Dir::State \"" + a + "\";\nDir::State::Lists \"" + a + "/lists\";\n"
+                                 "Dir::State::status \"" + a + "/dpkg/status\";\nDir::Cache \"" + a + "\";\n"
+                                 "Dir::Cache::Archives \"" + a + "/archives\";\nDir::Etc \"" + a + "/etc\";\n"
+                                 "Dir::Etc::main \"/dev/null\";\nDir::Etc::Parts \"" + a + "/etc/apt.conf.d\";\n"
+                                 "Dir::Log \"" + a + "/log\";\n");
+
+    const fs::path lock = apt / c.lock;
+    const int held = open(lock.c_str(), O_RDWR | O_CREAT, 0640);
+    ASSERT_GE(held, 0) << lock;
+    struct flock whole{};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(held, F_SETLK, &whole), 0) << lock;
+
+    const std::string command = "exec >'" + (dir / "out").string() + "'; " +
+                                bash_command(". scripts/packages.sh\ninstall_missing_packages orbilux-lock-test\n"
+                                             "echo went on\n",
+                                             "APT_CONFIG='" + a + "/apt.conf'");
+    const pid_t script = fork();
+    ASSERT_GE(script, 0);
+    if (script == 0) {
+        close(held);  // the child's copy; the lock stays with this process
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Held for a few seconds: the script must still be there, waiting.
+    sleep(3);
+    int status = 0;
+    const bool ended_early = waitpid(script, &status, WNOHANG) == script;
+    close(held);
+    if (!ended_early) {
+        ASSERT_EQ(waitpid(script, &status, 0), script);
+    }
+    const std::string out = read_file(dir / "out");
+    EXPECT_FALSE(ended_early) << "the script ended while the lock was held:\n" << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    EXPECT_NE(out.find("went on\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("E: "), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeldLock,
+    ::testing::Values(
+        // update: apt-get fails at once, and the script tries again.
+        LockCase{"package_lists", "lists/lock",
+                 "Waiting for another package manager to finish: Could not get lock "},
+        // install: apt-get itself waits for dpkg's lock, as it is told to.
+        LockCase{"dpkg_frontend", "dpkg/lock-frontend", ""}),
+    lock_name);
 
 }  // namespace

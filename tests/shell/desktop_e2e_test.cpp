@@ -12,16 +12,6 @@
 
 namespace {
 
-int differing_pixels(const e2e::Image& a, const e2e::Image& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return a.width * a.height;
-    int n = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        n += !(a.pixels[i] == b.pixels[i]);
-    return n;
-}
-
 // Waits, with no input, until the top-level window shows exactly what the
 // program draws on a bare server at the window's size. On failure both
 // pictures go to /tmp under the step's name.
@@ -36,9 +26,9 @@ void expect_bare_server_picture(const std::string& step)
         if (expected.width != place.width || expected.height != place.height)
             expected = e2e::bare_server_picture(place.width, place.height);
         shown = e2e::grab(place.x, place.y, place.width, place.height);
-        return differing_pixels(shown, expected) == 0;
+        return e2e::differing_pixels(shown, expected) == 0;
     });
-    EXPECT_TRUE(same) << step << ": " << differing_pixels(shown, expected) << " pixels of " << place.width << " x "
+    EXPECT_TRUE(same) << step << ": " << e2e::differing_pixels(shown, expected) << " pixels of " << place.width << " x "
                       << place.height << " differ from the bare server's picture";
     if (!same) {
         shown.save_ppm("/tmp/orbilux-" + step + "-shown.ppm");

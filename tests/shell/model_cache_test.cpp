@@ -186,13 +186,8 @@ int pixels_where(const Outcome& out, int channel)
 
 class ModelCache : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orbilux-cache-XXXXXX";
-        directory = mkdtemp(pattern);
-    }
-    void TearDown() override { std::filesystem::remove_all(directory); }
-    std::string directory;
+    support::TempDir temp{"orbilux-cache"};
+    const std::string directory = temp.str();
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -49,7 +50,7 @@ std::vector<double> transform_point(const Matrix& m, double x, double y, double 
 Matrix projection_256()
 {
     Matrix m(16, 0.0);
-    const double f = 1.0 / std::tan(M_PI / 6.0);
+    const double f = 1.0 / std::tan(std::numbers::pi / 6.0);
     m[0] = f;
     m[5] = f;
     m[10] = (8.0 + 0.5) / (0.5 - 8.0);

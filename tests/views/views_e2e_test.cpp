@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -44,18 +45,15 @@ const char* const fixture_models = ORBILUX_FIXTURES "/views/models";
 
 // A working directory with data/ holding the fixture models, removed at the end.
 struct Workdir {
-    fs::path root;
+    support::TempDir dir{"orbilux-views"};
+    const fs::path& root = dir.path;
     explicit Workdir(const char* leave_out = nullptr)
     {
-        char name[] = "/tmp/orbilux-views-XXXXXX";
-        root = mkdtemp(name);
-        fs::create_directory(root / "data");
         for (const fs::directory_entry& entry : fs::directory_iterator(fixture_models))
             if (!leave_out || entry.path().filename() != leave_out)
-                fs::copy_file(entry.path(), root / "data" / entry.path().filename());
+                dir.copy_in(entry.path(), "data/" + entry.path().filename().string());
     }
-    ~Workdir() { fs::remove_all(root); }
-    std::string path() const { return root.string(); }
+    std::string path() const { return dir.str(); }
 };
 
 Image grab_world() { return e2e::grab(world_x(), world_y(), view_size, view_size); }
@@ -70,11 +68,11 @@ struct ViewPixel {
 // looks through gluPerspective(60, 1, ...).
 ViewPixel world_pixel(double x, double y, double z)
 {
-    const double c = std::cos(-M_PI / 4), s = std::sin(-M_PI / 4);
+    const double c = std::cos(-std::numbers::pi / 4), s = std::sin(-std::numbers::pi / 4);
     const double ex = c * x + s * z;
     const double ey = y;
     const double ez = -s * x + c * z - 5.0;
-    const double f = 1.0 / std::tan(M_PI / 6);
+    const double f = 1.0 / std::tan(std::numbers::pi / 6);
     const double nx = f * ex / -ez, ny = f * ey / -ez;
     return {static_cast<int>(std::floor((nx + 1) * 0.5 * view_size)),
             static_cast<int>(std::floor((1 - ny) * 0.5 * view_size))};
@@ -114,17 +112,17 @@ int top_edge(const Image& screen, int col)
 
 bool same_image(const Image& a, const Image& b) { return a.pixels == b.pixels; }
 
-// Pixels in which two pictures of a view differ, leaving out its lower right
-// corner of 16 x 16 pixels.
-int differing_pixels(const Image& a, const Image& b)
+// A view without its lower right corner of 16 x 16 pixels, where its menu
+// opens (painted black).
+Image without_menu_corner(Image view)
 {
-    int n = 0;
-    for (int row = 0; row < view_size; ++row)
-        for (int col = 0; col < view_size; ++col)
-            if ((row < view_size - 16 || col < view_size - 16) && !(a.at(col, row) == b.at(col, row)))
-                ++n;
-    return n;
+    for (int row = view_size - 16; row < view_size; ++row)
+        for (int col = view_size - 16; col < view_size; ++col)
+            view.pixels[static_cast<size_t>(row) * view_size + col] = black;
+    return view;
 }
+Image grab_world_but_corner() { return without_menu_corner(grab_world()); }
+Image grab_screen_but_corner() { return without_menu_corner(grab_screen()); }
 
 // Starts the program and waits until both views show the default model.
 void start_with_square(e2e::Program& program, const Workdir& dir)
@@ -136,19 +134,13 @@ void start_with_square(e2e::Program& program, const Workdir& dir)
     })) << "the default model never showed";
 }
 
-// Waits until the view's image differs from before and has held still for a
-// few reads (so it shows the last of the input, not a step of a drag), and
-// returns it. A view that never settles on a new picture fails the test.
+// Waits until the view's image differs from before and holds still (so it
+// shows the last of the input, not a step of a drag), and returns it. A
+// view that never settles on a new picture fails the test.
 Image wait_for_change(Image (*grab)(), const Image& before)
 {
-    Image now = grab(), last = now;
-    int still = 0;
-    EXPECT_TRUE(e2e::wait_until([&] {
-        now = grab();
-        still = !same_image(now, before) && same_image(now, last) ? still + 1 : 0;
-        last = now;
-        return still >= 3;
-    })) << "the view never settled on a new picture";
+    Image now;
+    EXPECT_TRUE(e2e::wait_for_change(grab, before, now));
     return now;
 }
 
@@ -203,7 +195,7 @@ TEST(ViewsEndToEnd, WorldViewPlacesEyeVolumeAndModel)
 
     // The four side edges, sampled 3 units from the eye on the rays through
     // the volume's corners.
-    const double k = 3.0 * std::tan(M_PI / 6);
+    const double k = 3.0 * std::tan(std::numbers::pi / 6);
     for (double sx : {1.0, -1.0})
         for (double sy : {1.0, -1.0})
             EXPECT_TRUE(shows_near(world, eye_frame_pixel(sx * k, sy * k, -3.0), edge_green))
@@ -449,19 +441,21 @@ TEST(ViewsEndToEnd, SampleModelsShowAndEachMenuEntryLoadsOne)
     // In the world view the model is what "Toggle model" takes away. The
     // menus are opened at a view's lower right corner, so they never cover
     // more than that corner of the view, which the comparisons leave out.
-    const Image world_shown = grab_world();
+    const Image world_shown = grab_world_but_corner();
+    Image world_hidden;
     ASSERT_TRUE(e2e::choose_menu_entry(world_x() + view_size - 2, world_y() + view_size - 2, 0, 1));
-    EXPECT_TRUE(e2e::wait_until([&] { return differing_pixels(world_shown, grab_world()) > 500; }))
+    EXPECT_TRUE(e2e::wait_for_change(grab_world_but_corner, world_shown, world_hidden, 500))
         << "no model in the world view";
 
     // Each model of the menu loads and shows a picture of its own.
-    Image previous = grab_screen();
+    Image previous = grab_screen_but_corner();
     const char* const labels[7] = {"Soccerball", "Figure", "F-16 Jet", "Dolphins", "Flowers", "Porsche", "Rose"};
     for (int i = 0; i < 7; ++i) {
         ASSERT_TRUE(e2e::choose_menu_entry(screen_x() + view_size - 2, screen_y() + view_size - 2, 2 + i, 9))
             << labels[i];
-        ASSERT_TRUE(e2e::wait_until([&] { return differing_pixels(previous, grab_screen()) > 500; })) << labels[i];
-        previous = grab_screen();
+        Image shown;
+        ASSERT_TRUE(e2e::wait_for_change(grab_screen_but_corner, previous, shown, 500)) << labels[i];
+        previous = shown;
         EXPECT_TRUE(e2e::running(program)) << labels[i];
     }
     EXPECT_EQ(e2e::read_file(program.out_path), "");
@@ -486,11 +480,12 @@ TEST(ViewsEndToEnd, SwitchingModelsKeepsMemoryFlat)
     ASSERT_TRUE(e2e::start_orbilux(program));  // the sample models
     // Alternate between the two largest models; each choice reads a fresh copy
     // and releases the one it replaces.
-    Image previous = grab_screen();
+    Image previous = grab_screen_but_corner();
     auto choose = [&](int index) {
         ASSERT_TRUE(e2e::choose_menu_entry(screen_x() + view_size - 2, screen_y() + view_size - 2, index, 9));
-        ASSERT_TRUE(e2e::wait_until([&] { return differing_pixels(previous, grab_screen()) > 500; }));
-        previous = grab_screen();
+        Image shown;
+        ASSERT_TRUE(e2e::wait_for_change(grab_screen_but_corner, previous, shown, 500));
+        previous = shown;
     };
     const int flowers = 6, rose = 8;
     for (int round = 0; round < 2; ++round) {

@@ -75,7 +75,7 @@ void add_dolphin(Mesh& mesh, int number, const Pose& pose)
         body_at(s, h, w, lift);
         std::vector<Vec3> top, bottom;
         for (int j = 0; j <= around / 2; ++j) {
-            double a = M_PI * j / (around / 2);
+            double a = pi * j / (around / 2);
             double c = std::cos(a), sn = std::sin(a);
             top.push_back(p + up * (length * (lift + h * sn)) + side * (length * w * c));
             bottom.push_back(p + up * (length * (lift - h * sn * 0.95)) + side * (length * w * c));

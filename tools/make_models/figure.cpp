@@ -121,8 +121,8 @@ Mesh make_figure()
         for (int i = 0; i <= 10; ++i) {
             double t = i / 10.0;
             double z = -0.06 + 0.26 * t;
-            double h = 0.045 + 0.03 * std::sin(M_PI * std::min(1.0, t * 1.6)) * (1 - t);
-            double w = 0.045 * std::sqrt(std::sin(M_PI * (0.03 + 0.94 * t))) + 0.004;
+            double h = 0.045 + 0.03 * std::sin(pi * std::min(1.0, t * 1.6)) * (1 - t);
+            double w = 0.045 * std::sqrt(std::sin(pi * (0.03 + 0.94 * t))) + 0.004;
             path.push_back({sx * 0.108 + toe * t * 0.15, h * 0.5 + 0.002, z});
             sections.push_back(superellipse_section(20, w, h * 0.5, 2.4));
         }

@@ -15,7 +15,7 @@ void add_flower(Mesh& mesh, const char* petal_group, const char* petal_material,
     Frame f = frame_along(centre, axis, {1, 0, 0});
     add_ellipsoid(mesh, "centres", "centre", f, {petal_length * 0.3, petal_length * 0.14, petal_length * 0.3}, 8, 16);
     for (int k = 0; k < petals; ++k) {
-        double a = 2 * M_PI * (k + turn) / petals;
+        double a = 2 * pi * (k + turn) / petals;
         Vec3 radial = f.x * std::cos(a) + f.z * std::sin(a);
         std::vector<Vec3> path;
         for (int i = 0; i < 8; ++i) {
@@ -90,7 +90,7 @@ Mesh make_flowers()
             Vec3 at = path[4 + 2 * side];
             Vec3 tangent = normalized(path[5 + 2 * side] - at);
             Vec3 out =
-                normalized(cross(tangent, Vec3{std::sin(1.7 * k + side * M_PI), 0, std::cos(1.7 * k + side * M_PI)}));
+                normalized(cross(tangent, Vec3{std::sin(1.7 * k + side * pi), 0, std::cos(1.7 * k + side * pi)}));
             if (side)
                 out = out * -1.0;
             out = normalized(out + Vec3{at.x, 0, at.z} * 3.0);

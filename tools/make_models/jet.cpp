@@ -80,7 +80,7 @@ Mesh make_jet()
         std::vector<std::vector<Vec2>> sections;
         for (int i = 0; i < 16; ++i) {
             double t = i / 15.0, x = 3.4 - 9.6 * t;
-            double h = 0.32 * std::sin(M_PI * std::fmin(1.0, t * 1.15)) + 0.02;
+            double h = 0.32 * std::sin(pi * std::fmin(1.0, t * 1.15)) + 0.02;
             path.push_back({x, 0.47, 0});
             sections.push_back(ellipse_section(20, 0.35 * (1 - 0.4 * t), h));
         }

@@ -23,7 +23,7 @@ Vec3 lerp(Vec3 a, Vec3 b, double t) { return a + (b - a) * t; }
 Vec3 rotate_about(Vec3 p, Vec3 axis, double degrees)
 {
     Vec3 k = normalized(axis);
-    double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    double a = degrees * pi / 180.0, c = std::cos(a), s = std::sin(a);
     return p * c + cross(k, p) * s + k * (dot(k, p) * (1 - c));
 }
 
@@ -176,8 +176,9 @@ bool write_mesh(const Mesh& mesh, const std::string& dir, const std::string& bas
             return false;
         }
 
+    // Binary: the same bytes, \n line ends, on every system.
     std::string mtl_path = dir + "/" + mtl_name;
-    FILE* m = std::fopen(mtl_path.c_str(), "w");
+    FILE* m = std::fopen(mtl_path.c_str(), "wb");
     if (!m) {
         std::fprintf(stderr, "can't write %s\n", mtl_path.c_str());
         return false;
@@ -198,7 +199,7 @@ bool write_mesh(const Mesh& mesh, const std::string& dir, const std::string& bas
     std::fclose(m);
 
     std::string obj_path = dir + "/" + base + ".obj";
-    FILE* o = std::fopen(obj_path.c_str(), "w");
+    FILE* o = std::fopen(obj_path.c_str(), "wb");
     if (!o) {
         std::fprintf(stderr, "can't write %s\n", obj_path.c_str());
         return false;

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// The generator's own pi: M_PI is no part of standard C++ (MinGW leaves it out).
+constexpr double pi = 3.14159265358979323846;
+
 struct Vec3 {
     double x, y, z;
 };

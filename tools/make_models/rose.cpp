@@ -92,7 +92,7 @@ Mesh make_rose()
     add_ellipsoid(mesh, "sepals", "stem", frame_along(bloom + axis * 0.005, axis, {1, 0, 0}), {0.017, 0.02, 0.017}, 8,
                   12);
     for (int k = 0; k < 5; ++k) {
-        double a = 2 * M_PI * k / 5 + 0.3;
+        double a = 2 * pi * k / 5 + 0.3;
         Vec3 radial = f.x * std::cos(a) + f.z * std::sin(a);
         std::vector<Vec3> path;
         for (int i = 0; i < 8; ++i) {
@@ -110,7 +110,7 @@ Mesh make_rose()
         double base_r = 0.004 + 0.008 * layer;
         double width = 0.04 + 0.014 * layer;
         for (int k = 0; k < count; ++k, ++petal) {
-            double a = 2 * M_PI * k / count + golden * layer;
+            double a = 2 * pi * k / count + golden * layer;
             Vec3 radial = f.x * std::cos(a) + f.z * std::sin(a);
             std::vector<Vec3> path;
             for (int i = 0; i < 10; ++i) {

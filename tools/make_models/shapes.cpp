@@ -57,7 +57,7 @@ static void close_end(Mesh& mesh, const char* group, const char* material, const
         if (s.textured)
             for (size_t j = 0; j < n; ++j)
                 rt[j] = add_texcoord(mesh,
-                                     {0.5 + 0.5 * std::cos(2 * M_PI * j / n), 0.5 + 0.5 * std::sin(2 * M_PI * j / n)});
+                                     {0.5 + 0.5 * std::cos(2 * pi * j / n), 0.5 + 0.5 * std::sin(2 * pi * j / n)});
         for (size_t j = 0; j < fans; ++j) {
             size_t a = flip ? (j + 1) % n : j, b = flip ? j : (j + 1) % n;
             add_face(mesh, group, material, {{tid, tt}, {ring_ids[a], rt[a]}, {ring_ids[b], rt[b]}}, s.normals);
@@ -146,7 +146,7 @@ void add_lathe(Mesh& mesh, const char* group, const char* material, const Frame&
     for (size_t i = first; i < last; ++i) {
         std::vector<Vec3> ring;
         for (int j = 0; j < segments; ++j) {
-            double a = 2 * M_PI * j / segments;
+            double a = 2 * pi * j / segments;
             ring.push_back(in_frame(f, {profile[i].u * std::cos(a), profile[i].v, -profile[i].u * std::sin(a)}));
         }
         s.rings.push_back(ring);
@@ -212,7 +212,7 @@ std::vector<Vec2> superellipse_section(int n, double w, double h, double e)
 {
     std::vector<Vec2> p;
     for (int j = 0; j < n; ++j) {
-        double a = 2 * M_PI * j / n, c = std::cos(a), s = std::sin(a);
+        double a = 2 * pi * j / n, c = std::cos(a), s = std::sin(a);
         double x = std::copysign(std::pow(std::fabs(c), 2.0 / e), c);
         double y = std::copysign(std::pow(std::fabs(s), 2.0 / e), s);
         p.push_back({w * x, h * y});
@@ -226,7 +226,7 @@ std::vector<Vec2> airfoil_section(int n, double chord, double thickness)
     // thin tail (never zero, so no triangle collapses).
     std::vector<Vec2> p;
     for (int j = 0; j < n; ++j) {
-        double a = 2 * M_PI * j / n;
+        double a = 2 * pi * j / n;
         double x = std::cos(a);
         double t = 0.5 * (1 + x);  // 1 at the nose
         double half = thickness * (0.12 + 0.88 * std::sqrt(std::max(t, 0.0)) * (1.2 - 0.2 * t)) * 0.5;
@@ -243,10 +243,10 @@ void add_ellipsoid(Mesh& mesh, const char* group, const char* material, const Fr
     s.start_point = in_frame(f, {0, -r.y, 0});
     s.end_point = in_frame(f, {0, r.y, 0});
     for (int i = 1; i < rings; ++i) {
-        double phi = M_PI * i / rings - M_PI / 2;
+        double phi = pi * i / rings - pi / 2;
         std::vector<Vec3> ring;
         for (int j = 0; j < segments; ++j) {
-            double a = 2 * M_PI * j / segments;
+            double a = 2 * pi * j / segments;
             ring.push_back(in_frame(
                 f, {r.x * std::cos(phi) * std::cos(a), r.y * std::sin(phi), -r.z * std::cos(phi) * std::sin(a)}));
         }
@@ -262,11 +262,11 @@ void add_capsule(Mesh& mesh, const char* group, const char* material, Vec3 a, Ve
     std::vector<Vec2> profile;
     int q = std::max(2, segments / 4);
     for (int i = 0; i <= q; ++i) {
-        double t = M_PI / 2 * i / q;
+        double t = pi / 2 * i / q;
         profile.push_back({radius * std::sin(t), -radius * std::cos(t)});
     }
     for (int i = 0; i <= q; ++i) {
-        double t = M_PI / 2 * i / q;
+        double t = pi / 2 * i / q;
         profile.push_back({radius * std::cos(t), len + radius * std::sin(t)});
     }
     add_lathe(mesh, group, material, f, profile, segments);
@@ -359,12 +359,12 @@ void add_blade(Mesh& mesh, const char* group, const char* material, const std::v
     size_t m = path.size();
     for (size_t i = 0; i < m; ++i) {
         double t = (i + 0.5) / m;
-        double shape = t < widest ? std::sin(M_PI / 2 * t / widest) : std::cos(M_PI / 2 * (t - widest) / (1 - widest));
+        double shape = t < widest ? std::sin(pi / 2 * t / widest) : std::cos(pi / 2 * (t - widest) / (1 - widest));
         double w = width * (0.06 + 0.94 * std::sqrt(std::fmax(shape, 0.0)));
         std::vector<Vec2> sec;
         const int n = 12;
         for (int j = 0; j < n; ++j) {
-            double a = 2 * M_PI * j / n;
+            double a = 2 * pi * j / n;
             double x = std::cos(a);
             sec.push_back({w * x, thickness * (0.3 + 0.7 * (1 - t)) * std::sin(a) + cup * w * x * x});
         }

@@ -98,7 +98,7 @@ Mesh make_soccerball()
         front = front + p;
     front = normalized(front);
     Vec3 axis = cross(front, {0, 0, 1});
-    rotate_mesh(mesh, axis, std::acos(front.z) * 180 / M_PI);
+    rotate_mesh(mesh, axis, std::acos(front.z) * 180 / pi);
     rotate_mesh(mesh, {1, 0, 0}, 18);
     rotate_mesh(mesh, {0, 1, 0}, -24);
     return mesh;
