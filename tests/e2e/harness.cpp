@@ -1362,8 +1362,13 @@ testing::AssertionResult choose_menu_entry(int x, int y, int index, int count)
 
     // Aim at the entry (again, should the window move) until the menu shows
     // it highlighted: then the program has taken the pointer's move.
+    // mutter (GNOME on X11) can leave the frame that freeglut draws just
+    // after mapping the menu off the screen: after a second without the
+    // highlight the pointer goes onto a neighbouring entry and back, as a
+    // user's would, and freeglut draws the menu again.
     MenuWindow aimed;
     MenuEntry e;
+    auto aimed_at = std::chrono::steady_clock::now();
     const bool highlighted = wait_until([&] {
         m = menu_window(menu);
         if (!m.viewable)
@@ -1372,9 +1377,17 @@ testing::AssertionResult choose_menu_entry(int x, int y, int index, int count)
         if (!(m == aimed)) {
             move_pointer(e.centre_x, e.centre_y);
             aimed = m;
+            aimed_at = std::chrono::steady_clock::now();
             return false;
         }
-        return e.first_drawn && 2 * e.lit > e.pixels;
+        if (e.first_drawn && 2 * e.lit > e.pixels)
+            return true;
+        if (count > 1 && std::chrono::steady_clock::now() - aimed_at > std::chrono::seconds(1)) {
+            const MenuEntry neighbour = menu_entry(m, index > 0 ? index - 1 : index + 1, count);
+            move_pointer(neighbour.centre_x, neighbour.centre_y);
+            aimed = MenuWindow{};
+        }
+        return false;
     }, timeout_s);
     if (!highlighted)
         return testing::AssertionFailure() << "awaited " << entry << " highlighted under the pointer at ("
