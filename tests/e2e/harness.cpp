@@ -210,10 +210,14 @@ void start_session_services()
         fail_hard("cannot make a runtime folder");
     runtime_dir = dir;
     setenv("XDG_RUNTIME_DIR", dir, 1);
-    const std::string address = start_reporting(
+    std::string address = start_reporting(
         session_bus_pid, {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"});
-    if (address.empty())
-        fail_hard("the session bus did not start (is dbus-daemon installed?)");
+    // Without dbus-daemon (openbox needs no bus) the address leads nowhere,
+    // so that still nothing reaches the user's session.
+    if (address.empty()) {
+        stop_process(session_bus_pid);
+        address = "unix:path=" + runtime_dir + "/no-bus";
+    }
     setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 }
 
