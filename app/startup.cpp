@@ -7,12 +7,15 @@
 #include "views/screen_view.h"
 #include "views/world_view.h"
 #include "windows/layout.h"
+#include "windows/window_class.h"
 
 #include <GL/freeglut.h>
 
 void create_windows()
 {
     main_window = glutCreateWindow("Orbilux");
+    // Its context is current, so the class goes to the top-level window.
+    set_window_class("orbilux");
     glutReshapeFunc(on_main_reshape);
     glutDisplayFunc(on_main_display);
     glutKeyboardFunc(on_key);

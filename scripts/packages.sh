@@ -70,21 +70,24 @@ os_codename() (
 )
 
 # The package names that differ by release. Debian 11 and Ubuntu 22.04 ship
-# freeglut 2.8.1 as freeglut3-dev, and their clang brings its sanitizer and
-# libFuzzer runtimes itself (there is no libclang-rt-dev). From Debian 12 and
-# Ubuntu 24.04 on, freeglut 3 is libglut-dev (freeglut3-dev only a
-# transitional name) and the runtimes are libclang-rt-dev. The Windows zip
+# freeglut 2.8.1 as freeglut3-dev, their clang brings its sanitizer and
+# libFuzzer runtimes itself (there is no libclang-rt-dev), and dbus-daemon is
+# in dbus. From Debian 12 and Ubuntu 24.04 on, freeglut 3 is libglut-dev
+# (freeglut3-dev only a transitional name), the runtimes are libclang-rt-dev
+# and dbus-daemon is a package of its own. The Windows zip
 # needs freeglut 3's source package (its CMake build) and a cross compiler
 # with float from_chars (GCC 11 or later): Debian 12 and Ubuntu 24.04 on.
 case "$(os_codename)" in
     bullseye | jammy)
         GLUT_PACKAGES=(freeglut3-dev)
         FUZZ_PACKAGES=(clang)
+        DBUS_PACKAGES=(dbus)
         WINDOWS_ZIP=no
         ;;
     *)
         GLUT_PACKAGES=(libglut-dev)
         FUZZ_PACKAGES=(clang libclang-rt-dev)
+        DBUS_PACKAGES=(dbus-daemon)
         WINDOWS_ZIP=yes
         ;;
 esac
@@ -112,8 +115,10 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix dpkg-dev zip)
 # Its tests besides: GoogleTest's sources, cross-built; and for Wine 10's
 # Debian 13 root, debootstrap, Debian's keys (on Ubuntu) and unzip.
 WINDOWS_TEST_PACKAGES=(googletest debootstrap debian-archive-keyring unzip)
-# The desktop stage of the tests: a window manager and a compositor.
-DESKTOP_PACKAGES=(openbox picom)
+# The desktop stages of the tests: openbox and the picom compositor; mutter,
+# GNOME's window manager, with a session bus of its own, and its Xwayland
+# for GNOME's Wayland session.
+DESKTOP_PACKAGES=(openbox picom mutter "${DBUS_PACKAGES[@]}" xwayland)
 
 # Without apt-get: each requirement is a probe (a command found, or a small
 # program that compiles and links), what it is called in the missing line,
@@ -121,7 +126,7 @@ DESKTOP_PACKAGES=(openbox picom)
 BUILD_REQUIREMENTS=(cc cxx make cmake gl glu glut)
 TEST_REQUIREMENTS=(gtest x11 xtst png xvfb sanitizers fuzzer weasyprint pdftotext)
 PRINT_REQUIREMENTS=(weasyprint)
-DESKTOP_REQUIREMENTS=(openbox picom)
+DESKTOP_REQUIREMENTS=(openbox picom mutter dbus xwayland)
 
 requirement_text() {
     case "$1" in
@@ -139,6 +144,9 @@ requirement_text() {
         xvfb) echo "Xvfb|xorg-x11-server-Xvfb" ;;
         openbox) echo "openbox|openbox" ;;
         picom) echo "picom|picom" ;;
+        mutter) echo "mutter|mutter" ;;
+        dbus) echo "dbus-daemon|dbus-daemon" ;;
+        xwayland) echo "Xwayland|xorg-x11-server-Xwayland" ;;
         sanitizers) echo "the address and undefined-behaviour sanitizers|libasan libubsan" ;;
         fuzzer) echo "clang with libFuzzer|clang compiler-rt" ;;
         weasyprint) echo "WeasyPrint|weasyprint" ;;
@@ -227,6 +235,9 @@ probe_requirement() {
         xvfb) command -v Xvfb >/dev/null ;;
         openbox) command -v openbox >/dev/null ;;
         picom) command -v picom >/dev/null ;;
+        mutter) command -v mutter >/dev/null ;;
+        dbus) command -v dbus-daemon >/dev/null ;;
+        xwayland) command -v Xwayland >/dev/null ;;
         weasyprint) command -v weasyprint >/dev/null ;;
         pdftotext) command -v pdftotext >/dev/null ;;
         sanitizers) command -v "${CXX:-c++}" >/dev/null &&

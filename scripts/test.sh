@@ -2,7 +2,8 @@
 # Installs what is missing (or, without apt-get, checks that nothing is),
 # builds Orbilux with its tests and runs every test: unit tests and
 # end-to-end tests (each test process starts its own Xvfb); then the resize,
-# menu, drag and quit tests again under a window manager with a compositor;
+# menu, drag and quit tests again under openbox with a compositor, under
+# mutter (GNOME's window manager) on X11 and in GNOME's Wayland session;
 # the unit tests and the long session again with the sanitizers, and a
 # minute of fuzzing for each model reader; then, where there is apt-get, the
 # Debian package, installed into a fresh Debian root and used there; and
@@ -27,12 +28,36 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBILUX_TESTS=ON >/dev/n
 cmake --build build -j"$jobs"
 run_ctest build
 
-echo "== desktop: the resize, menu, drag and quit tests under openbox with the picom compositor"
+# The desktop stages' tests: start, resizes, maximise and restore (each
+# picture against the bare server's), menu, drag, keys, quit and close.
+desktop_tests='^(ResizeEndToEnd|ShellEndToEnd|CommandWindow|SampleModelsOnScreen|DesktopEndToEnd)\.|^ViewsEndToEnd\.QuitAndEscape'
 # Each test process runs them on its private Xvfb, with the packages' own
-# settings rather than the user's.
+# settings rather than the user's, and a session bus of its own.
+echo "== desktop: the resize, menu, drag and quit tests under openbox with the picom compositor"
 ORBILUX_E2E_WM="openbox --config-file /etc/xdg/openbox/rc.xml" \
 ORBILUX_E2E_COMPOSITOR="picom --config /dev/null --backend xrender" \
-    run_ctest build -L e2e -R '^(ResizeEndToEnd|ShellEndToEnd|CommandWindow|SampleModelsOnScreen)\.|^ViewsEndToEnd\.QuitAndEscape'
+    run_ctest build -L e2e -R "$desktop_tests"
+
+# GNOME: mutter, whose compositor draws the screen itself, each test with a
+# fresh one; at most four at a time, as a machine full of them runs slowly
+# enough to end a wait.
+gnome_jobs=$((jobs < 4 ? jobs : 4))
+if mutter --help 2>&1 | grep -q -- '--x11'; then
+    echo "== desktop: the same tests under mutter, GNOME's window manager, on X11"
+    ORBILUX_E2E_WM="mutter --x11 --replace" run_ctest build -L e2e -R "$desktop_tests" -j"$gnome_jobs"
+else
+    echo "== desktop: GNOME on X11 skipped, this mutter ($(mutter --version | head -n1)) has no X11 mode"
+fi
+if mutter --help 2>&1 | grep -q -- '--virtual-monitor'; then
+    # XTest's pointer and keys stay inside Xwayland there: the window manager
+    # never sees them, so its frame's corner cannot be dragged and its keys
+    # not pressed, and the pointer cannot leave the window's screen.
+    echo "== desktop: the same tests in GNOME's Wayland session (mutter with its Xwayland)"
+    ORBILUX_E2E_WAYLAND="mutter --headless --wayland --virtual-monitor 1280x1024" \
+        run_ctest build -L e2e -R "$desktop_tests" -E 'ResizeEndToEnd|AngleClamps' -j"$gnome_jobs"
+else
+    echo "== desktop: GNOME's Wayland session skipped, this mutter ($(mutter --version | head -n1)) has no headless mode"
+fi
 
 echo "== sanitizers: unit tests, moxinfo, bad models and a long session with AddressSanitizer and UndefinedBehaviorSanitizer"
 # LeakSanitizer is on for the unit tests, the model library and moxinfo; the

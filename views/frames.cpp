@@ -1,4 +1,5 @@
-// One more frame after a frame at a new size.
+// One more frame after a frame at a new size, and a late frame of every
+// window once the frames stop.
 #include "views/frames.h"
 
 #include <GL/freeglut.h>
@@ -18,6 +19,38 @@ struct WindowFrames {
 };
 
 std::vector<WindowFrames> windows;
+
+// Every frame arms the late frame anew, except the late frames themselves:
+// the windows in late_frames_owed still owe theirs. GLUT cannot cancel a
+// timer, so each timer carries the number of its arming and only the latest
+// one asks for frames.
+const int late_frame_delay_ms = 100;
+int late_frame_armed = 0;
+std::vector<int> late_frames_owed;
+
+void on_late_frame(int armed)
+{
+    if (armed != late_frame_armed)
+        return;
+    late_frames_owed.clear();
+    for (const WindowFrames& w : windows) {
+        late_frames_owed.push_back(w.window);
+        glutSetWindow(w.window);
+        glutPostRedisplay();
+    }
+}
+
+// True, once, when the window's frame is the late frame it owed.
+bool pays_late_frame(int window)
+{
+    for (size_t i = 0; i < late_frames_owed.size(); ++i) {
+        if (late_frames_owed[i] == window) {
+            late_frames_owed.erase(late_frames_owed.begin() + static_cast<long>(i));
+            return true;
+        }
+    }
+    return false;
+}
 
 WindowFrames& frames_of(int window)
 {
@@ -53,6 +86,9 @@ void note_reshape(int width, int height) { note_glut_size(glutGetWindow(), width
 void swap_frame()
 {
     glutSwapBuffers();
-    if (frame_swapped(glutGetWindow()))
+    const int window = glutGetWindow();
+    if (frame_swapped(window))
         glutPostRedisplay();
+    if (!pays_late_frame(window))
+        glutTimerFunc(late_frame_delay_ms, on_late_frame, ++late_frame_armed);
 }

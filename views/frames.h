@@ -4,6 +4,14 @@
 // presented at the old size, and nothing repairs it until the next input.
 // Each window therefore draws one more frame after a frame at a size that
 // GLUT had not given it before; frames after a drag or a key draw none.
+//
+// A compositor can drop frames too: mutter (GNOME's window manager) under
+// X11 at times leaves a frame off the screen although the window holds it:
+// one drawn a few hundredths of a second after mutter has itself resized or
+// mapped the window, or the last of a quick run of frames. The screen then
+// keeps the frame before until the window draws again. So 100 ms after the
+// latest frame of any window, every window draws one late frame (which
+// itself arms none).
 #pragma once
 
 // True while refresh_all_views re-runs the view reshape routines: those
@@ -21,6 +29,7 @@ bool frame_swapped(int window);
 
 // For the reshape callbacks: note_glut_size for the current window.
 void note_reshape(int width, int height);
-// For the display callbacks: swaps the current window's buffers and posts
-// one more redisplay when frame_swapped asks for it.
+// For the display callbacks: swaps the current window's buffers, posts one
+// more redisplay when frame_swapped asks for it, and arms the late frame
+// unless this frame is the window's late frame.
 void swap_frame();

@@ -197,14 +197,15 @@ TEST_F(CommandWindow, MiddleButtonSelectsLikeTheLeft)
 
 TEST_F(CommandWindow, AngleClampsAtItsMinimumAndComesBackAtOnce)
 {
-    // Far below the window: 570 pixels down, beyond the -360 bound.
-    e2e::drag(sx(150), sy(70), sx(150), sy(640), 1, /*release=*/false, 20);
+    // Far below the window (but on the screen under any window manager's
+    // title bar): 420 pixels down, beyond the -360 bound.
+    e2e::drag(sx(150), sy(70), sx(150), sy(490), 1, /*release=*/false, 20);
     Shown held;
     held.selected = 4;
     held.values[3] = "-360.0";
     EXPECT_TRUE(shows(held, "angle-clamped"));
 
-    e2e::move_pointer(sx(150), sy(639));  // one pixel back up
+    e2e::move_pointer(sx(150), sy(489));  // one pixel back up
     held.values[3] = "-359.0";
     EXPECT_TRUE(shows(held, "angle-one-back"));
 

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -40,9 +41,19 @@ namespace {
 Display* server_display = nullptr;
 pid_t server_pid = -1;
 // The window manager and the compositor, when asked for, and the second
-// server for the test process's own GL windows.
+// server for the test process's own GL windows. In GNOME's Wayland session
+// wm_pid is the Wayland compositor, which is the X server's parent too.
 pid_t wm_pid = -1, compositor_pid = -1, reference_server_pid = -1;
 std::string reference_display_name;
+// A desktop's D-Bus session bus and runtime folder, its own.
+pid_t session_bus_pid = -1;
+std::string runtime_dir;
+// In the Wayland session the root window cannot be read: pictures come from
+// the program's window itself, as `xwd -id` reads them.
+bool read_windows_not_root = false;
+// The bare server for bare_server_picture, started on first use.
+pid_t bare_server_pid = -1;
+std::string bare_display_name;
 
 void stop_process(pid_t& pid)
 {
@@ -53,16 +64,37 @@ void stop_process(pid_t& pid)
     }
 }
 
+// A desktop's process started by spawn leads a process group of its own,
+// with whatever it started (mutter's Xwayland): the group goes together.
+void stop_group(pid_t& pid)
+{
+    if (pid > 0) {
+        if (kill(-pid, SIGTERM) != 0)
+            kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+}
+
 void stop_server()
 {
-    stop_process(compositor_pid);
-    stop_process(wm_pid);
+    // The connection goes first: in the Wayland session the X server ends
+    // with the compositor.
     if (server_display) {
         XCloseDisplay(server_display);
         server_display = nullptr;
     }
+    stop_group(compositor_pid);
+    stop_group(wm_pid);
     stop_process(server_pid);
     stop_process(reference_server_pid);
+    stop_process(bare_server_pid);
+    stop_process(session_bus_pid);
+    if (!runtime_dir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtime_dir, ignored);
+        runtime_dir.clear();
+    }
 }
 
 // X errors. A window of another client (a menu, the program's windows) can
@@ -120,46 +152,116 @@ std::string seconds_text(double timeout_s)
     return text.str();
 }
 
-// Starts an Xvfb on a free display; returns the display's name (":N").
-std::string start_xvfb(pid_t& pid)
+// Starts a server process that writes one line, then goes on: its
+// arguments name the pipe's descriptor where they say "{fd}". It dies with
+// the test process, however that ends. Returns the line (empty if none).
+std::string start_reporting(pid_t& pid, std::vector<std::string> args)
 {
     int fds[2];
     if (pipe(fds) != 0)
         fail_hard("pipe failed");
+    for (std::string& arg : args)
+        if (const size_t at = arg.find("{fd}"); at != std::string::npos)
+            arg.replace(at, 4, std::to_string(fds[1]));
     pid = fork();
     if (pid < 0)
         fail_hard("fork failed");
     if (pid == 0) {
-        // The server dies with the test process, however that ends.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
         int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, 0);
         dup2(null_fd, 1);
         dup2(null_fd, 2);
-        char fd_text[16];
-        std::snprintf(fd_text, sizeof fd_text, "%d", fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd_text, "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(fds[1]);
-    // Xvfb picks a free display and writes its number, then a newline.
-    std::string number;
+    std::string line;
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
+        line += c;
     close(fds[0]);
+    return line;
+}
+
+// Starts an Xvfb on a free display; returns the display's name (":N").
+std::string start_xvfb(pid_t& pid)
+{
+    // Xvfb picks a free display and writes its number.
+    const std::string number = start_reporting(
+        pid, {"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
     if (number.empty())
         fail_hard("Xvfb did not start (is it installed?)");
     return ":" + number;
 }
 
+// A desktop session's own D-Bus session bus and runtime folder, as a login
+// gives them: mutter registers names on the bus, and must never reach (or
+// take names from) the session of the user who runs the tests.
+void start_session_services()
+{
+    char dir[] = "/tmp/orbilux-e2e-runtime-XXXXXX";
+    if (!mkdtemp(dir))
+        fail_hard("cannot make a runtime folder");
+    runtime_dir = dir;
+    setenv("XDG_RUNTIME_DIR", dir, 1);
+    std::string address = start_reporting(
+        session_bus_pid, {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"});
+    // Without dbus-daemon (openbox needs no bus) the address leads nowhere,
+    // so that still nothing reaches the user's session.
+    if (address.empty()) {
+        stop_process(session_bus_pid);
+        address = "unix:path=" + runtime_dir + "/no-bus";
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+}
+
 void start_desktop();
+const char* desktop_setting(const char* name);
+pid_t spawn(std::vector<std::string> words);
+bool manager_maps_windows();
+
+// GNOME's Wayland session: the compositor's command line (mutter's), with a
+// Wayland display of its own, runs a shell that writes the X display and
+// authority file of its Xwayland into the runtime folder and lives as long
+// as the compositor. Returns that display's name; sets XAUTHORITY.
+std::string start_wayland_session(const char* compositor)
+{
+    start_session_services();
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    std::vector<std::string> words;
+    std::istringstream in(compositor);
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    for (const char* w : {"--wayland-display", "orbilux-e2e", "--", "sh", "-c",
+                          "echo \"$DISPLAY $XAUTHORITY\" >\"$XDG_RUNTIME_DIR/x11-display.new\" &&"
+                          " mv \"$XDG_RUNTIME_DIR/x11-display.new\" \"$XDG_RUNTIME_DIR/x11-display\" &&"
+                          " while kill -0 $PPID 2>/dev/null; do sleep 1; done"})
+        words.push_back(w);
+    wm_pid = spawn(words);
+    std::string display, authority;
+    const bool started = wm_pid > 0 && wait_until([&] {
+        std::ifstream report(runtime_dir + "/x11-display");
+        return static_cast<bool>(report >> display >> authority);
+    }, 120.0);
+    if (!started)
+        fail_hard("the Wayland session did not start (is mutter with Xwayland installed?)");
+    setenv("XAUTHORITY", authority.c_str(), 1);
+    read_windows_not_root = true;
+    return display;
+}
 
 void start_server()
 {
-    const std::string name = start_xvfb(server_pid);
+    std::atexit(stop_server);
+    const char* wayland = desktop_setting("ORBILUX_E2E_WAYLAND");
+    const std::string name = wayland ? start_wayland_session(wayland) : start_xvfb(server_pid);
     setenv("DISPLAY", name.c_str(), 1);
     wait_until([&] { return (server_display = XOpenDisplay(name.c_str())) != nullptr; });
     if (!server_display)
@@ -168,23 +270,21 @@ void start_server()
     int event_base, error_base, major, minor;
     if (!XTestQueryExtension(server_display, &event_base, &error_base, &major, &minor))
         fail_hard("the X server lacks XTest");
-    std::atexit(stop_server);
-    start_desktop();
+    if (!wayland)
+        start_desktop();
+    else if (!manager_maps_windows())
+        fail_hard("the Wayland session maps no windows");
 }
 
-// Runs a command line (words split on blanks) with its output discarded; it
-// dies with the test process.
-pid_t spawn(const std::string& command)
+// Runs a command with its output discarded, as the leader of a process
+// group of its own (stop_group ends it with what it started); it dies with
+// the test process.
+pid_t spawn(std::vector<std::string> words)
 {
-    std::vector<std::string> words;
-    std::istringstream in(command);
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    if (words.empty())
-        return -1;
     pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
+        setpgid(0, 0);
         int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, 0);
         dup2(null_fd, 1);
@@ -196,7 +296,21 @@ pid_t spawn(const std::string& command)
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    if (pid > 0)
+        setpgid(pid, pid);  // as the child does: either may come first
     return pid;
+}
+
+// The same for a command line, its words split on blanks.
+pid_t spawn(const std::string& command)
+{
+    std::vector<std::string> words;
+    std::istringstream in(command);
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    if (words.empty())
+        return -1;
+    return spawn(words);
 }
 
 // Waits until some client owns the selection (a manager's WM_S0, a
@@ -240,6 +354,7 @@ void start_desktop()
     const char* wm = desktop_setting("ORBILUX_E2E_WM");
     if (!wm)
         return;
+    start_session_services();
     wm_pid = spawn(wm);
     if (wm_pid < 0 || !selection_owned("WM_S0") || !manager_maps_windows())
         fail_hard("the window manager did not start (is it installed?)");
@@ -418,36 +533,79 @@ XDisplay* display()
     return server_display;
 }
 
+namespace {
+
+// Copies an XImage's pixels into image at (dx, dy).
+void copy_pixels(XImage* shot, Image& image, int dx, int dy)
+{
+    // The usual 24-bit screen, 32 bits a pixel: read the pixels in place.
+    const bool direct = shot->bits_per_pixel == 32 && shot->byte_order == LSBFirst && shot->red_mask == 0xff0000 &&
+                        shot->green_mask == 0xff00 && shot->blue_mask == 0xff;
+    for (int row = 0; row < shot->height; ++row) {
+        Rgb* out = &image.pixels[static_cast<size_t>(dy + row) * image.width + dx];
+        if (direct) {
+            const auto* line = reinterpret_cast<const uint8_t*>(shot->data + static_cast<size_t>(row) * shot->bytes_per_line);
+            for (int col = 0; col < shot->width; ++col)
+                out[col] = Rgb{line[4 * col + 2], line[4 * col + 1], line[4 * col]};
+            continue;
+        }
+        for (int col = 0; col < shot->width; ++col) {
+            unsigned long p = XGetPixel(shot, col, row);
+            out[col] = Rgb{static_cast<uint8_t>((p & shot->red_mask) >> 16),
+                           static_cast<uint8_t>((p & shot->green_mask) >> 8),
+                           static_cast<uint8_t>(p & shot->blue_mask)};
+        }
+    }
+}
+
+// Copies the part of a screen rectangle (its corner at x, y) that window w
+// covers, read from the window itself, into image.
+void copy_from_window(Image& image, int x, int y, Window w)
+{
+    XWindowAttributes a;
+    int wx, wy;
+    Window child;
+    if (!w || !XGetWindowAttributes(display(), w, &a) || a.map_state != IsViewable ||
+        !XTranslateCoordinates(display(), root(), w, x, y, &wx, &wy, &child))
+        return;
+    const int left = std::max(0, wx), top = std::max(0, wy);
+    const int right = std::min(a.width, wx + image.width), bottom = std::min(a.height, wy + image.height);
+    if (left >= right || top >= bottom)
+        return;
+    if (XImage* shot = XGetImage(display(), w, left, top, right - left, bottom - top, AllPlanes, ZPixmap)) {
+        copy_pixels(shot, image, left - wx, top - wy);
+        XDestroyImage(shot);
+    }
+    sync();
+}
+
+// A screen rectangle as the program's windows show it: its top-level
+// window, and over it the menus that are open; black elsewhere.
+void grab_from_windows(Image& image, int x, int y)
+{
+    copy_from_window(image, x, y, find_window("Orbilux"));
+    sync();
+    for (Window menu : toplevels_named("freeglut menu"))
+        copy_from_window(image, x, y, menu);
+    sync();
+}
+
+}  // namespace
+
 Image grab(int x, int y, int width, int height)
 {
     Image image;
     image.width = width;
     image.height = height;
     image.pixels.assign(static_cast<size_t>(width) * height, Rgb{0, 0, 0});
-    XImage* shot = XGetImage(display(), root(), x, y, width, height, AllPlanes, ZPixmap);
-    if (!shot)
+    if (read_windows_not_root) {
+        grab_from_windows(image, x, y);
         return image;
-    // The usual 24-bit screen, 32 bits a pixel: read the pixels in place.
-    if (shot->bits_per_pixel == 32 && shot->byte_order == LSBFirst && shot->red_mask == 0xff0000 &&
-        shot->green_mask == 0xff00 && shot->blue_mask == 0xff) {
-        for (int row = 0; row < height; ++row) {
-            const auto* line = reinterpret_cast<const uint8_t*>(shot->data + static_cast<size_t>(row) * shot->bytes_per_line);
-            for (int col = 0; col < width; ++col)
-                image.pixels[static_cast<size_t>(row) * width + col] = Rgb{line[4 * col + 2], line[4 * col + 1], line[4 * col]};
-        }
+    }
+    if (XImage* shot = XGetImage(display(), root(), x, y, width, height, AllPlanes, ZPixmap)) {
+        copy_pixels(shot, image, 0, 0);
         XDestroyImage(shot);
-        return image;
     }
-    for (int row = 0; row < height; ++row) {
-        for (int col = 0; col < width; ++col) {
-            unsigned long p = XGetPixel(shot, col, row);
-            image.pixels[static_cast<size_t>(row) * width + col] =
-                Rgb{static_cast<uint8_t>((p & shot->red_mask) >> 16),
-                    static_cast<uint8_t>((p & shot->green_mask) >> 8),
-                    static_cast<uint8_t>(p & shot->blue_mask)};
-        }
-    }
-    XDestroyImage(shot);
     return image;
 }
 
@@ -518,6 +676,19 @@ void type_key(const char* keysym_name, bool shift)
     sync();
 }
 
+void press_keys(const std::vector<const char*>& keysym_names)
+{
+    Display* d = display();
+    std::vector<KeyCode> codes;
+    for (const char* name : keysym_names)
+        codes.push_back(XKeysymToKeycode(d, XStringToKeysym(name)));
+    for (KeyCode code : codes)
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        XTestFakeKeyEvent(d, *code, False, CurrentTime);
+    sync();
+}
+
 namespace {
 
 // The programs the harness started that may still run, whose sleep
@@ -570,8 +741,13 @@ XWindow find_window(const char* name)
     std::vector<Window> found = toplevels_named(name);
     if (found.empty())
         collect_named(root(), name, 3, found);
+    // mutter 48 draws frames in windows that carry the name of the window
+    // inside: a window of the same name within the one found is the client.
+    std::vector<Window> inner;
+    if (!found.empty())
+        collect_named(found.back(), name, 2, inner);
     sync();
-    return found.empty() ? 0 : found.back();
+    return !inner.empty() ? inner.back() : found.empty() ? 0 : found.back();
 }
 
 int toplevel_x = 50, toplevel_y = 50;
@@ -580,6 +756,50 @@ bool under_window_manager()
 {
     display();
     return wm_pid > 0;
+}
+
+bool wayland_session()
+{
+    display();
+    return read_windows_not_root;
+}
+
+std::string window_manager_name()
+{
+    Display* d = display();
+    std::string name;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    if (XGetWindowProperty(d, root(), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) !=
+            Success || !data)
+        return name;
+    const Window manager = count == 1 ? *reinterpret_cast<Window*>(data) : 0;
+    XFree(data);
+    data = nullptr;
+    const Atom wm_name = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
+    if (manager && XGetWindowProperty(d, manager, wm_name, 0, 256, False, utf8, &type, &format, &count, &after,
+                                      &data) == Success && data) {
+        name.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    sync();
+    return name;
+}
+
+std::string window_class(XWindow w)
+{
+    XClassHint hint{};
+    std::string result;
+    if (XGetClassHint(display(), w, &hint)) {
+        result = std::string(hint.res_name ? hint.res_name : "") + "." + (hint.res_class ? hint.res_class : "");
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    sync();
+    return result;
 }
 
 ScreenRect locate_toplevel()
@@ -692,11 +912,14 @@ void drag_toplevel_corner(int width, int height, int steps)
         sync();
         return;
     }
-    // The frame's outermost corner pixel is its resize grip.
+    // The resize grip: the frame's lower right corner, but within 4 pixels of
+    // the window's own (mutter 48's frame reaches further out, into a shadow
+    // that takes no input).
     XWindowAttributes f;
     if (!XGetWindowAttributes(display(), frame_of(w), &f))
         return;
-    const int x = f.x + f.width + 2 * f.border_width - 1, y = f.y + f.height + 2 * f.border_width - 1;
+    const int x = std::min(f.x + f.width + 2 * f.border_width - 1, from.x + from.width + 3);
+    const int y = std::min(f.y + f.height + 2 * f.border_width - 1, from.y + from.height + 3);
     move_pointer(x, y);
     button_down(1);
     for (int i = 1; i <= steps; ++i) {
@@ -944,6 +1167,85 @@ testing::AssertionResult wait_until_settled(Program& program, ScreenRect& place,
                                        << "+" << place.y << ", and at the last poll " << seen;
 }
 
+Image bare_server_picture(int width, int height)
+{
+    static std::map<std::pair<int, int>, Image> pictures;
+    const auto key = std::make_pair(width, height);
+    if (pictures.count(key))
+        return pictures[key];
+    if (bare_server_pid < 0)
+        bare_display_name = start_xvfb(bare_server_pid);
+    Display* d = nullptr;
+    if (!wait_until([&] { return (d = XOpenDisplay(bare_display_name.c_str())) != nullptr; }))
+        fail_hard("cannot open the bare server");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, 1);
+        dup2(null_fd, 2);
+        setenv("DISPLAY", bare_display_name.c_str(), 1);
+        if (chdir(ORBILUX_SOURCE_DIR) != 0)
+            _exit(126);
+        execl(ORBILUX_PROGRAM, ORBILUX_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Its top-level window: the root's child of that name (there is no
+    // window manager on this server).
+    auto toplevel = [d] {
+        Window found = 0, root_return, parent_return, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(d, DefaultRootWindow(d), &root_return, &parent_return, &children, &count)) {
+            for (unsigned int i = 0; i < count; ++i) {
+                char* name = nullptr;
+                if (XFetchName(d, children[i], &name) && name) {
+                    if (std::strcmp(name, "Orbilux") == 0)
+                        found = children[i];
+                    XFree(name);
+                }
+            }
+            if (children)
+                XFree(children);
+        }
+        return found;
+    };
+    Window w = 0;
+    wait_until([&] { return (w = toplevel()) != 0; });
+    // At the screen's corner, where any size up to the screen's fits.
+    if (w)
+        XMoveResizeWindow(d, w, 0, 0, width, height);
+    XSync(d, False);
+    // Settled: the program asleep, its CPU time and its window's picture (the
+    // top-level window at the requested size) unchanged for a good while.
+    Image picture, last;
+    ProcessActivity last_activity;
+    int still = 0;
+    const bool settled = w && wait_until([&] {
+        XWindowAttributes a;
+        int x, y;
+        Window child;
+        if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable || a.width != width ||
+            a.height != height || !XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+            return false;
+        picture = Image{width, height, std::vector<Rgb>(static_cast<size_t>(width) * height)};
+        if (XImage* shot = XGetImage(d, DefaultRootWindow(d), x, y, width, height, AllPlanes, ZPixmap)) {
+            copy_pixels(shot, picture, 0, 0);
+            XDestroyImage(shot);
+        }
+        const ProcessActivity activity = activity_of(pid);
+        still = activity.asleep() && activity == last_activity && picture.pixels == last.pixels ? still + 1 : 0;
+        last_activity = activity;
+        last = picture;
+        return still >= 20;
+    }, 60.0);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    XCloseDisplay(d);
+    if (!settled)
+        return Image{};
+    return pictures[key] = picture;
+}
+
 namespace {
 
 // A menu window as the screen has it.
@@ -1064,8 +1366,13 @@ testing::AssertionResult choose_menu_entry(int x, int y, int index, int count)
 
     // Aim at the entry (again, should the window move) until the menu shows
     // it highlighted: then the program has taken the pointer's move.
+    // mutter (GNOME on X11) can leave the frame that freeglut draws just
+    // after mapping the menu off the screen: after a second without the
+    // highlight the pointer goes onto a neighbouring entry and back, as a
+    // user's would, and freeglut draws the menu again.
     MenuWindow aimed;
     MenuEntry e;
+    auto aimed_at = std::chrono::steady_clock::now();
     const bool highlighted = wait_until([&] {
         m = menu_window(menu);
         if (!m.viewable)
@@ -1074,9 +1381,17 @@ testing::AssertionResult choose_menu_entry(int x, int y, int index, int count)
         if (!(m == aimed)) {
             move_pointer(e.centre_x, e.centre_y);
             aimed = m;
+            aimed_at = std::chrono::steady_clock::now();
             return false;
         }
-        return e.first_drawn && 2 * e.lit > e.pixels;
+        if (e.first_drawn && 2 * e.lit > e.pixels)
+            return true;
+        if (count > 1 && std::chrono::steady_clock::now() - aimed_at > std::chrono::seconds(1)) {
+            const MenuEntry neighbour = menu_entry(m, index > 0 ? index - 1 : index + 1, count);
+            move_pointer(neighbour.centre_x, neighbour.centre_y);
+            aimed = MenuWindow{};
+        }
+        return false;
     }, timeout_s);
     if (!highlighted)
         return testing::AssertionFailure() << "awaited " << entry << " highlighted under the pointer at ("

@@ -14,8 +14,14 @@
 // (locate_toplevel finds it).
 //
 // Desktop: when ORBILUX_E2E_WM names a window manager (a command line, e.g.
-// "openbox"), the harness runs it on the private display, and then the
-// compositor that ORBILUX_E2E_COMPOSITOR names (e.g. "picom"), if any.
+// "openbox" or "mutter --x11 --replace"), the harness runs it on the private
+// display, and then the compositor that ORBILUX_E2E_COMPOSITOR names (e.g.
+// "picom"), if any. GNOME's Wayland session: when ORBILUX_E2E_WAYLAND names a
+// Wayland compositor that runs a command after "--" with its Xwayland
+// ("mutter --headless --wayland --virtual-monitor 1280x1024"), the harness
+// runs that instead of Xvfb and uses its Xwayland; the root window cannot be
+// read there, so pictures are read from the program's window, as `xwd -id`
+// does. Each desktop gets a D-Bus session bus and runtime folder of its own.
 // The test process's own GL windows stand on a second private server.
 #pragma once
 
@@ -58,7 +64,9 @@ struct Image {
 // display); DISPLAY is set for children. Stopped when the test process ends.
 XDisplay* display();
 
-// Reads screen pixels (menus included).
+// Reads screen pixels (menus included); in the Wayland session, those of the
+// program's top-level window and its open menus (black where they do not
+// reach).
 Image grab(int x, int y, int width, int height);
 Rgb pixel(int x, int y);
 
@@ -89,6 +97,9 @@ void click(int x, int y, int button = 1);
 void drag(int from_x, int from_y, int to_x, int to_y, int button = 1, bool release = true, int steps = 10);
 // Types one key; the pointer decides which window gets it (move it first).
 void type_key(const char* keysym_name, bool shift = false);  // e.g. "Escape", "r"
+// Presses the keys in order and releases them in reverse: a window manager's
+// shortcut, e.g. {"Super_L", "Up"}.
+void press_keys(const std::vector<const char*>& keysym_names);
 void sync();  // flushes requests to the server and waits for them
 
 // The program under test.
@@ -133,8 +144,16 @@ struct ScreenRect {
 // Finds the program's top-level window where it stands now and sets
 // toplevel_x, toplevel_y; returns its client area (all 0 when there is none).
 ScreenRect locate_toplevel();
-// True when the harness runs a window manager (ORBILUX_E2E_WM).
+// True when the harness runs a window manager (ORBILUX_E2E_WM, or the
+// Wayland session's compositor).
 bool under_window_manager();
+// True in GNOME's Wayland session (ORBILUX_E2E_WAYLAND).
+bool wayland_session();
+// The running window manager's own name (_NET_WM_NAME of its check window:
+// "Mutter", "Openbox"), or "" without one.
+std::string window_manager_name();
+// A window's WM_CLASS as "instance.class", or "" when it has none.
+std::string window_class(XWindow w);
 
 // Resizing the top-level window as users do; each returns once the requests
 // are sent, without waiting for any picture.
@@ -170,6 +189,12 @@ testing::AssertionResult wait_until_settled(Program& program, ScreenRect& place,
 // A failure gives the menu window's state when the wait ended. What the
 // choice does to the picture, the caller awaits (wait_for_change).
 testing::AssertionResult choose_menu_entry(int x, int y, int index, int count);
+
+// What the program draws by itself at width x height on a bare X server, with
+// no window manager: its top-level window's picture once it has settled
+// there, in another instance on a server of its own (started on first use;
+// one run per size). Empty when it never settles.
+Image bare_server_picture(int width, int height);
 
 // A GLUT window of the test process itself, width x height, double-buffered
 // RGB with depth; it is made current and has been mapped. It stands on a

@@ -183,7 +183,7 @@ TEST_P(OnRelease, InstallsWhatIsMissingInOneCallByTheReleasesNames)
     EXPECT_TRUE(packages.count("install"));
     EXPECT_TRUE(packages.count("DPkg::Lock::Timeout=600"));
     for (const char* p : {"g++", "cmake", "libglu1-mesa-dev", "libgtest-dev", "xvfb", "libxtst-dev", "clang", "openbox",
-                          "weasyprint", "poppler-utils"})
+                          "mutter", "xwayland", "weasyprint", "poppler-utils"})
         EXPECT_TRUE(packages.count(p)) << p;
     for (const std::string& p : c.asked)
         EXPECT_TRUE(packages.count(p)) << p;
@@ -191,8 +191,9 @@ TEST_P(OnRelease, InstallsWhatIsMissingInOneCallByTheReleasesNames)
         EXPECT_FALSE(packages.count(p)) << p;
 }
 
-const std::vector<std::string> freeglut2 = {"freeglut3-dev"};
-const std::vector<std::string> freeglut3_and_runtimes = {"libglut-dev", "libclang-rt-dev"};
+// The names of Debian 11 and Ubuntu 22.04, and those of the later releases.
+const std::vector<std::string> freeglut2 = {"freeglut3-dev", "dbus"};
+const std::vector<std::string> freeglut3_and_runtimes = {"libglut-dev", "libclang-rt-dev", "dbus-daemon"};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OnRelease,
