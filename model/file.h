@@ -28,7 +28,7 @@ struct MoxFileBytes {
     ~MoxFileBytes();
 };
 
-// Releases a mapping that moxReadFileBytes made.
+// Releases a mapping that moxReadFileBytes made (a large one on several threads).
 void moxReleaseMapping(void* mapping, size_t size);
 
 inline MoxFileBytes::~MoxFileBytes()

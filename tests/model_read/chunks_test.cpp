@@ -293,3 +293,35 @@ TEST_F(ChunkedRead, ChunksStartOnlyWhereNoStatementRunsOn)
         lines += "v 1 2 3\n";
     EXPECT_EQ(chunks_of(lines, 0), 1u);
 }
+
+// A file of many megabytes, mapped and read from the disk on several threads,
+// gives what its text gives on one, and once the model is read the file is
+// mapped no more (its pages are let go on several threads).
+TEST(ChunkedFileRead, LargeFileReadsWholeAndIsUnmappedAfter)
+{
+    std::string text;
+    std::mt19937 random(7);
+    constexpr int vertices = 400000;
+    for (int i = 0; i < vertices; ++i)
+        text += "v " + std::to_string(random() % 1000) + "." + std::to_string(random() % 1000) + " " +
+                std::to_string(i) + " -1.5\n";
+    for (int i = 0; i + 3 <= vertices; ++i)
+        text += "f " + std::to_string(i + 1) + " " + std::to_string(random() % vertices + 1) + " " +
+                std::to_string(vertices - i) + "\n";
+    ASSERT_GT(text.size(), size_t{16} << 20);
+    support::TempDir dir;
+    const std::string path = dir.write("large.obj", text);
+
+    const std::unique_ptr<MoxModel> one = moxReadOBJText(path.c_str(), text, memory_opener({}));
+    support::TunablesGuard guard;
+    moxTunables.threads = 4;
+    const ReadResult many = read_captured(path);
+    ASSERT_TRUE(many.model);
+    EXPECT_EQ(many.model->triangle_count, unsigned(vertices - 2));
+    EXPECT_EQ(fuzz::model_difference(*one, *many.model), "");
+
+    const std::string maps = support::read_file("/proc/self/maps");
+    if (maps.empty())
+        GTEST_SKIP() << "the system lists no mappings in /proc/self/maps";
+    EXPECT_EQ(maps.find(path), std::string::npos) << maps;
+}
