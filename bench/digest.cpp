@@ -18,6 +18,7 @@
 // fixtures, fuzz seeds, sample models and generated files.
 #include "bench/gen.h"
 #include "bench/prepare.h"
+#include "bench/processors.h"
 #include "fuzz/fixed_files.h"
 #include "model/mox.h"
 
@@ -30,7 +31,6 @@
 #include <string>
 #include <vector>
 
-#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,23 +101,6 @@ uint64_t file_hash(FILE* file)
     while ((n = std::fread(block, 1, sizeof block, file)) > 0)
         h.add(block, n);
     return h.value;
-}
-
-// Limits the process to its first n allowed processors (n 0: all of them).
-void limit_processors(unsigned n)
-{
-    cpu_set_t allowed;
-    if (n == 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return;
-    cpu_set_t chosen;
-    CPU_ZERO(&chosen);
-    unsigned taken = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && taken < n; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &chosen);
-            ++taken;
-        }
-    sched_setaffinity(0, sizeof chosen, &chosen);
 }
 
 // In the child: read and prepare, write the two model hashes to fd (0 for
@@ -223,7 +206,7 @@ int main(int argc, char** argv)
             close(pipe_fds[0]);
             dup2(fileno(out), 1);
             dup2(fileno(err), 2);
-            limit_processors(threads);
+            limit_processors(threads);  // 0: all of them
             child(input.c_str(), pipe_fds[1]);
         }
         close(pipe_fds[1]);

@@ -12,13 +12,13 @@
 // that one, and a library without threads is unaffected.
 #include "bench/timing.h"
 #include "bench/prepare.h"
+#include "bench/processors.h"
 #include "model/mox.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sched.h>
 #include <vector>
 
 namespace {
@@ -31,22 +31,6 @@ double time_one(const char* path, bool prepare)
         bench_prepare(model.get());
     }
     return now_ms() - start;
-}
-
-// Keeps the first n processors of those the process may run on.
-bool limit_processors(unsigned n)
-{
-    cpu_set_t allowed, kept;
-    if (n == 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return false;
-    CPU_ZERO(&kept);
-    unsigned taken = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && taken < n; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &kept);
-            ++taken;
-        }
-    return sched_setaffinity(0, sizeof kept, &kept) == 0;
 }
 
 // The threads the process has now (the library's helpers sleep between calls).
