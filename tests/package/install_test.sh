@@ -87,17 +87,7 @@ copyright_is_mit() {
              <(sed -n '/^ Permission is hereby granted/,$p' "$1" | sed 's/^ \.$//; s/^ //')
 }
 
-failures=0
-check() {  # check WHAT COMMAND...: runs the command, prints ok or FAILED
-    local what="$1"
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAILED: $what"
-        failures=$((failures + 1))
-    fi
-}
+. tests/checks.sh
 
 echo "-- building the package and installed-check"
 deb="$(scripts/package.sh | tail -n 1)"

@@ -21,13 +21,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> command(argv + 2, argv + argc);
 
     session::Pictures reference;
-    {
-        e2e::Program program;
-        if (!e2e::start_orbilux(program) || !session::run(program, "build tree", reference)) {
-            session::check(false, "the build tree's program runs its session");
-            return 1;
-        }
-    }
+    if (!session::run_reference(reference))
+        return 1;
 
     e2e::Program program;
     const bool started = e2e::start_command(program, command, workdir);

@@ -104,6 +104,16 @@ bool run(e2e::Program& program, const char* who, Pictures& pictures)
     return ended;
 }
 
+bool run_reference(Pictures& reference)
+{
+    e2e::Program program;
+    if (!e2e::start_orbilux(program) || !run(program, "build tree", reference)) {
+        check(false, "the build tree's program runs its session");
+        return false;
+    }
+    return true;
+}
+
 void compare(const Pictures& got, const Pictures& reference, const char* who)
 {
     const struct {

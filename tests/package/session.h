@@ -28,6 +28,11 @@ void check(bool ok, const std::string& what);
 // session could not go on to its end.
 bool run(e2e::Program& program, const char* who, Pictures& pictures);
 
+// Runs the build tree's program through the session into reference, the
+// pictures another program is compared with; false, with its check line
+// printed, when it could not.
+bool run_reference(Pictures& reference);
+
 // Checks each picture of `got` against the reference's, allowing the few
 // pixels that other compiler flags may move along an edge; a differing pair
 // is saved as PPM files under /tmp, named after `who`.

@@ -66,13 +66,8 @@ int main(int argc, char** argv)
     const std::string workdir = argv[1], program_path = argv[2], lone_path = argv[3];
 
     session::Pictures reference;
-    {
-        e2e::Program program;
-        if (!e2e::start_orbilux(program) || !session::run(program, "build tree", reference)) {
-            session::check(false, "the build tree's program runs its session");
-            return 1;
-        }
-    }
+    if (!session::run_reference(reference))
+        return 1;
 
     {
         e2e::Program program;

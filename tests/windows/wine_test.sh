@@ -22,17 +22,7 @@ if [ "$(id -u)" -ne 0 ]; then
     fi
     as_root="sudo"
 fi
-failures=0
-check() {  # check WHAT COMMAND...: runs the command, prints ok or FAILED
-    local what="$1"
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAILED: $what"
-        failures=$((failures + 1))
-    fi
-}
+. tests/checks.sh
 jobs="$(nproc)"
 
 echo "-- the zip, and the unit tests cross-built"
