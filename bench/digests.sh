@@ -15,7 +15,9 @@ rev="${1:?usage: bench/digests.sh REV}"
 install_missing_packages "${BUILD_PACKAGES[@]}"
 rm -rf build-bench/baseline-src
 mkdir -p build-bench/baseline-src
-git archive "$rev" | tar -x -C build-bench/baseline-src
+# Stamped now (-m), not with the commit's time: the objects of another
+# revision built there before are then older, and are rebuilt.
+git archive "$rev" | tar -x -m -C build-bench/baseline-src
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORBILUX_BENCH=ON -DORBILUX_TESTS=OFF \
       -DORBILUX_BASELINE_DIR="$PWD/build-bench/baseline-src" \
       -DORBILUX_BASELINE_LABEL="$rev $(git rev-parse --short "$rev")" >/dev/null

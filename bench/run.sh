@@ -27,7 +27,9 @@ while [ $# -ge 2 ]; do
         shift 2
         rm -rf build-bench/baseline-src
         mkdir -p build-bench/baseline-src
-        git archive "$rev" | tar -x -C build-bench/baseline-src
+        # Stamped now (-m), not with the commit's time: the objects of another
+        # revision built there before are then older, and are rebuilt.
+        git archive "$rev" | tar -x -m -C build-bench/baseline-src
         baseline=(-DORBILUX_BASELINE_DIR="$PWD/build-bench/baseline-src"
                   -DORBILUX_BASELINE_LABEL="$rev $(git rev-parse --short "$rev")")
         ;;

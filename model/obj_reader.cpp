@@ -538,11 +538,12 @@ inline __attribute__((always_inline)) void store_triangle(FillState* state, Face
 // elements: the position after it, or nullptr.
 inline __attribute__((always_inline)) const char* plain_index(const char* p, int64_t count, uint32_t* index)
 {
-    const int digits = moxLeadingDigits(p);
-    if (digits == 0 || digits == 8)
-        return nullptr;
-    *index = moxShortDigitsValue(p, digits);
-    return uint64_t(*index) - 1 < uint64_t(count) ? p + digits : nullptr;
+    uint32_t value = 0;
+    const char* q = p;
+    for (unsigned digit; (digit = unsigned(*q - '0')) < 10 && q - p < 7; ++q)
+        value = value * 10 + digit;
+    *index = value;
+    return q != p && unsigned(*q - '0') >= 10 && uint64_t(value) - 1 < uint64_t(count) ? q : nullptr;
 }
 
 template <FaceSyntax S>
@@ -585,16 +586,16 @@ const char* fill_plain_corners(FaceRoom* room, const char* p)
         if (corners >= 2) {
             if (corners - 2 >= room_left)
                 return nullptr;
-            MoxTriangle triangle{};
+            // Stored field by field where it goes: a whole triangle put
+            // together first is copied with a slow string instruction.
+            MoxTriangle* triangle = room->triangles + (corners - 2);
             const Corner32* at[3] = {&first, &last, &corner};  // the fan around the first corner
             for (int k = 0; k < 3; ++k) {
-                triangle.vertex_index[k] = at[k]->v;
-                if constexpr (gives_texcoord(S))
-                    triangle.texcoord_index[k] = at[k]->t;
-                if constexpr (gives_normal(S))
-                    triangle.normal_index[k] = at[k]->n;
+                triangle->vertex_index[k] = at[k]->v;
+                triangle->normal_index[k] = gives_normal(S) ? at[k]->n : 0;
+                triangle->texcoord_index[k] = gives_texcoord(S) ? at[k]->t : 0;
             }
-            room->triangles[corners - 2] = triangle;
+            triangle->facet_index = 0;
             room->list[corners - 2] = room->next_index + corners - 2;
         } else if (corners == 0) {
             first = corner;
@@ -623,12 +624,12 @@ const char* fill_plain_face(FaceRoom* room, const char* p)
     const char* q = p;
     while (*q == ' ')
         ++q;
-    q += moxLeadingDigits(q);
+    q = moxDigitsEnd(q);
     if (*q != '/')
         return fill_plain_corners<FaceSyntax::vertex>(room, p);
     if (q[1] == '/')
         return fill_plain_corners<FaceSyntax::vertex_normal>(room, p);
-    q += 1 + moxLeadingDigits(q + 1);
+    q = moxDigitsEnd(q + 1);
     return *q == '/' ? fill_plain_corners<FaceSyntax::vertex_texcoord_normal>(room, p)
                      : fill_plain_corners<FaceSyntax::vertex_texcoord>(room, p);
 }

@@ -146,59 +146,32 @@ const char* moxRestOfLine(const char* p, const char* end, std::string* line);
 // "". Words are separated by blanks and tabs.
 const char* moxRestOfLineName(const char* p, const char* end, std::string* name);
 
-// How many of the eight bytes at p, first byte first, are leading ASCII
-// digits (8 when all are). A borrow or carry from a byte that is not a
-// digit only reaches the bytes after it, which are not looked at.
-inline int moxLeadingDigits(const char* p)
+// The first byte at or after p that is not an ASCII digit.
+inline const char* moxDigitsEnd(const char* p)
 {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    const uint64_t other = ((v - 0x3030303030303030ull) | (v + 0x4646464646464646ull)) & 0x8080808080808080ull;
-    return other ? __builtin_ctzll(other) / 8 : 8;
-}
-
-// The value of the first n (1 to 8) decimal digits in the bytes of v, the
-// first digit in the lowest byte.
-inline uint32_t moxDigitsValue(uint64_t v, int n)
-{
-    // The digits move to the top bytes; the bytes shifted in act as leading zeros.
-    v = (v & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - n));
-    v = (v * 2561) >> 8;
-    v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
-    return uint32_t(((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
-}
-
-// The value of the n (1 to 7) decimal digits at p.
-inline uint32_t moxShortDigitsValue(const char* p, int n)
-{
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return moxDigitsValue(v, n);
+    while (unsigned(*p - '0') < 10)
+        ++p;
+    return p;
 }
 
 // A decimal integer with an optional sign at p, as scanf's "%d" reads one,
 // saturating far beyond 32 bits so that a huge index stays huge: the
-// position after it, or p when none starts there.
+// position after it, or p when none starts there. Digit by digit: the
+// branches on where a number ends are predicted, and the pointer is then
+// not held up by its value.
 inline __attribute__((always_inline)) const char* moxParseInt(const char* p, int64_t* value)
 {
     const char* s = p;
     const bool negative = *s == '-';
     if (*s == '+' || *s == '-')
         ++s;
-    int n = moxLeadingDigits(s);
-    if (n == 0)
+    if (unsigned(*s - '0') >= 10)
         return p;
-    int64_t v;
-    if (n < 8) {
-        v = moxShortDigitsValue(s, n);
-        s += n;
-    } else {
-        constexpr int64_t limit = 100000000000000000;
-        v = 0;
-        for (; unsigned(*s - '0') < 10; ++s)
-            if (v < limit)
-                v = v * 10 + (*s - '0');
-    }
+    constexpr int64_t limit = 100000000000000000;
+    int64_t v = 0;
+    for (unsigned d; (d = unsigned(*s - '0')) < 10; ++s)
+        if (v < limit)
+            v = v * 10 + d;
     *value = negative ? -v : v;
     return s;
 }
@@ -207,14 +180,8 @@ inline __attribute__((always_inline)) const char* moxParseInt(const char* p, int
 inline __attribute__((always_inline)) const char* moxSkipInt(const char* p)
 {
     const char* s = p + (*p == '+' || *p == '-');
-    int n = moxLeadingDigits(s);
-    if (n == 0)
-        return p;
-    while (n == 8) {
-        s += 8;
-        n = moxLeadingDigits(s);
-    }
-    return s + n;
+    const char* after = moxDigitsEnd(s);
+    return after == s ? p : after;
 }
 
 // An unsigned plain decimal of at most eight digits and no exponent, which
@@ -223,20 +190,23 @@ inline __attribute__((always_inline)) const char* moxSkipInt(const char* p)
 inline const char* moxParsePlainFloat(const char* p, float* value)
 {
     static constexpr float powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f};
-    const int whole_digits = moxLeadingDigits(p);
-    const bool point = p[whole_digits] == '.';
-    const int fraction_digits = point ? moxLeadingDigits(p + whole_digits + 1) : 0;
+    // The digits side by side, without the point (a long run wraps, and is
+    // then not taken).
+    uint32_t mantissa = 0;
+    const char* d = p;
+    for (unsigned digit; (digit = unsigned(*d - '0')) < 10; ++d)
+        mantissa = mantissa * 10 + digit;
+    const int whole_digits = int(d - p);
+    int fraction_digits = 0;
+    if (*d == '.') {
+        const char* fraction = ++d;
+        for (unsigned digit; (digit = unsigned(*d - '0')) < 10; ++d)
+            mantissa = mantissa * 10 + digit;
+        fraction_digits = int(d - fraction);
+    }
     const int digits = whole_digits + fraction_digits;
-    if (whole_digits == 8 || fraction_digits == 8 || digits == 0 || digits > 8)
+    if (whole_digits >= 8 || fraction_digits >= 8 || digits == 0 || digits > 8)
         return nullptr;
-    // The digits side by side, without the point: the whole part's bytes
-    // from p, the fraction's from one byte further on.
-    uint64_t at_p, after_p;
-    std::memcpy(&at_p, p, sizeof at_p);
-    std::memcpy(&after_p, p + 1, sizeof after_p);
-    const uint64_t whole_bytes = (uint64_t(1) << (8 * whole_digits)) - 1;
-    const uint32_t mantissa = moxDigitsValue((at_p & whole_bytes) | (after_p & ~whole_bytes), digits);
-    const char* d = p + whole_digits + (point ? 1 + fraction_digits : 0);
     const char next = char(*d | 0x20);  // lower case
     if (mantissa > (1u << 24) || next == 'e' || next == 'x')
         return nullptr;

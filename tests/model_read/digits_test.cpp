@@ -1,6 +1,6 @@
-// The eight-bytes-at-once digit scans agree with reading digit by digit: for
-// every length of digit run and every byte that can end it, and for indices
-// at the end of a text (zero bytes after them) and before other bytes.
+// The number scans agree with reading digit by digit, for integers at the
+// end of a text (zero bytes after them) and before other bytes, and plain
+// decimals give strtof's value whatever follows them.
 #include "model/scan.h"
 
 #include <gtest/gtest.h>
@@ -34,34 +34,6 @@ const char* parse_int_bytewise(const char* p, const char* end, int64_t* value)
 
 }  // namespace
 
-TEST(Digits, EveryRunLengthAndEveryEndingByte)
-{
-    std::mt19937 random(7);
-    for (int length = 1; length <= 8; ++length)
-        for (int ending = 0; ending < 256; ++ending) {
-            char bytes[16];
-            for (int i = 0; i < 16; ++i)
-                bytes[i] = static_cast<char>(random());  // after the ending byte: anything
-            uint32_t expected = 0;
-            for (int i = 0; i < length; ++i) {
-                bytes[i] = static_cast<char>('0' + random() % 10);
-                expected = expected * 10 + uint32_t(bytes[i] - '0');
-            }
-            const bool ends_run = ending < '0' || ending > '9';
-            bytes[length] = static_cast<char>(ending);
-            const int found = moxLeadingDigits(bytes);
-            if (length == 8)
-                EXPECT_EQ(found, 8);
-            else if (ends_run)
-                EXPECT_EQ(found, length) << "length " << length << " ending " << ending;
-            else
-                EXPECT_GT(found, length);
-            if (length < 8 && ends_run) {
-                EXPECT_EQ(moxShortDigitsValue(bytes, length), expected) << "length " << length;
-            }
-        }
-}
-
 TEST(Digits, ParseIntAgreesWithReadingByteByByte)
 {
     std::mt19937 random(11);
@@ -86,9 +58,9 @@ TEST(Digits, ParseIntAgreesWithReadingByteByByte)
     }
 }
 
-// Plain decimals read eight bytes at a time give the same value and end
-// whatever follows their ending byte, for every split of digits around the
-// point near the eight-digit limit, and strtof's value.
+// Plain decimals give the same value and end whatever follows their ending
+// byte, for every split of digits around the point near the eight-digit
+// limit, and strtof's value.
 TEST(Digits, PlainFloatWhateverFollowsIt)
 {
     std::mt19937 random(11);
