@@ -653,7 +653,11 @@ const char* fill_face(FillState* state, const char* p)
                   state->next_triangle};
     Corner first, last;
     if (const char* after = fill_plain_face(&room, p)) {
-        p = after;
+        // The plain face lines that follow it go into the same room, without
+        // a turn of the loop over statements for each.
+        do
+            p = after;
+        while (p < state->chunk->end && *p == 'f' && (after = fill_plain_face(&room, p + 1)));
     } else {
         // A line the counting pass counted in its plainest form must give
         // as many triangles as it was counted for, or the counts do not hold.
@@ -694,7 +698,7 @@ const char* fill_slot(FillState* state, const char* p, std::vector<float>* array
     return p;
 }
 
-const char* fill_vertex(FillState* state, const char* keyword, const char* p)
+const char* fill_one_vertex(FillState* state, const char* keyword, const char* p)
 {
     MoxModel* model = state->model;
     if (p - keyword == 1) {
@@ -711,6 +715,22 @@ const char* fill_vertex(FillState* state, const char* keyword, const char* p)
     if (keyword[1] == 't')
         return fill_slot(state, p, &model->texcoords, &state->next_texcoord, state->end_texcoord, 2);
     unexpected_statement(state, p);
+}
+
+// A v, vn or vt statement, and those that directly follow it on the next
+// lines (LF), without a turn of the loop over statements for each.
+const char* fill_vertex(FillState* state, const char* keyword, const char* p)
+{
+    for (;;) {
+        p = fill_one_vertex(state, keyword, p);
+        if (p[0] != '\n' || p + 1 >= state->chunk->end || p[1] != 'v')
+            return p;
+        const char* word_end = p[2] == ' ' ? p + 2 : (p[2] == 'n' || p[2] == 't') && p[3] == ' ' ? p + 3 : nullptr;
+        if (!word_end)
+            return p;
+        keyword = p + 1;
+        p = word_end;
+    }
 }
 
 void set_group_material(FillState* state)
