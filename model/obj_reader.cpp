@@ -438,6 +438,7 @@ struct FillState {
     Chunk* chunk = nullptr;
     uint32_t group = 0;  // entry of chunk->groups
     uint32_t material = 0;
+    FaceSyntax face_shape = FaceSyntax::vertex;  // of the last plain face line
     // Next free slot, and one past the chunk's last, of each array.
     uint32_t next_vertex = 1, end_vertex = 1;
     uint32_t next_normal = 1, end_normal = 1;
@@ -538,12 +539,12 @@ inline __attribute__((always_inline)) void store_triangle(FillState* state, Face
 // elements: the position after it, or nullptr.
 inline __attribute__((always_inline)) const char* plain_index(const char* p, int64_t count, uint32_t* index)
 {
-    uint32_t value = 0;
+    uint32_t value = 0;  // wraps past nine digits, and is then not taken
     const char* q = p;
-    for (unsigned digit; (digit = unsigned(*q - '0')) < 10 && q - p < 7; ++q)
+    for (unsigned digit; (digit = unsigned(*q - '0')) < 10; ++q)
         value = value * 10 + digit;
     *index = value;
-    return q != p && unsigned(*q - '0') >= 10 && uint64_t(value) - 1 < uint64_t(count) ? q : nullptr;
+    return q != p && q - p <= 7 && uint64_t(value) - 1 < uint64_t(count) ? q : nullptr;
 }
 
 template <FaceSyntax S>
@@ -616,22 +617,50 @@ const char* fill_plain_corners(FaceRoom* room, const char* p)
     return next;
 }
 
+// The shape of the first corner of the face line at p, after its keyword.
+FaceSyntax first_corner_shape(const char* p)
+{
+    while (*p == ' ')
+        ++p;
+    p = moxDigitsEnd(p);
+    if (*p != '/')
+        return FaceSyntax::vertex;
+    if (p[1] == '/')
+        return FaceSyntax::vertex_normal;
+    p = moxDigitsEnd(p + 1);
+    return *p == '/' ? FaceSyntax::vertex_texcoord_normal : FaceSyntax::vertex_texcoord;
+}
+
+const char* fill_plain_corners(FaceSyntax shape, FaceRoom* room, const char* p)
+{
+    switch (shape) {
+    case FaceSyntax::vertex:
+        return fill_plain_corners<FaceSyntax::vertex>(room, p);
+    case FaceSyntax::vertex_texcoord:
+        return fill_plain_corners<FaceSyntax::vertex_texcoord>(room, p);
+    case FaceSyntax::vertex_texcoord_normal:
+        return fill_plain_corners<FaceSyntax::vertex_texcoord_normal>(room, p);
+    case FaceSyntax::vertex_normal:
+        break;
+    }
+    return fill_plain_corners<FaceSyntax::vertex_normal>(room, p);
+}
+
 // The shape of the line's first corner decides which of the four is tried.
-const char* fill_plain_face(FaceRoom* room, const char* p)
+// *shape, the shape of the face line before, is tried first: a line whose
+// first corner has another shape fails in it, and is then tried in its own,
+// which *shape becomes.
+const char* fill_plain_face(FaceRoom* room, const char* p, FaceSyntax* shape)
 {
     if (*p != ' ')
         return nullptr;
-    const char* q = p;
-    while (*q == ' ')
-        ++q;
-    q = moxDigitsEnd(q);
-    if (*q != '/')
-        return fill_plain_corners<FaceSyntax::vertex>(room, p);
-    if (q[1] == '/')
-        return fill_plain_corners<FaceSyntax::vertex_normal>(room, p);
-    q = moxDigitsEnd(q + 1);
-    return *q == '/' ? fill_plain_corners<FaceSyntax::vertex_texcoord_normal>(room, p)
-                     : fill_plain_corners<FaceSyntax::vertex_texcoord>(room, p);
+    if (const char* after = fill_plain_corners(*shape, room, p))
+        return after;
+    const FaceSyntax own = first_corner_shape(p);
+    if (own == *shape)
+        return nullptr;
+    *shape = own;
+    return fill_plain_corners(own, room, p);
 }
 
 // Stores a face's fan of triangles around its first corner: (c1, c2, c3),
@@ -652,12 +681,12 @@ const char* fill_face(FillState* state, const char* p)
                   group.count - group.filled,
                   state->next_triangle};
     Corner first, last;
-    if (const char* after = fill_plain_face(&room, p)) {
+    if (const char* after = fill_plain_face(&room, p, &state->face_shape)) {
         // The plain face lines that follow it go into the same room, without
         // a turn of the loop over statements for each.
         do
             p = after;
-        while (p < state->chunk->end && *p == 'f' && (after = fill_plain_face(&room, p + 1)));
+        while (p < state->chunk->end && *p == 'f' && (after = fill_plain_face(&room, p + 1, &state->face_shape)));
     } else {
         // A line the counting pass counted in its plainest form must give
         // as many triangles as it was counted for, or the counts do not hold.
