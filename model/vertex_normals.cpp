@@ -28,52 +28,40 @@ namespace {
 
 struct CornerLists {
     std::vector<uint32_t> start;          // segment of vertex v: [start[v], start[v + 1])
-    std::unique_ptr<uint32_t[]> corners;  // corner numbers 3t + k
+    std::unique_ptr<uint32_t[]> corners;  // corner numbers 3t + k, each segment in list order
     uint32_t count = 0;                   // corners listed
 };
 
-// Adds to a counter that ranges on other threads may add to as well.
-template <bool shared>
-uint32_t take_one(uint32_t* counter)
-{
-    if constexpr (shared)
-        return __atomic_sub_fetch(counter, 1, __ATOMIC_RELAXED);
-    else
-        return --*counter;
-}
+// Vertices are listed in blocks of 2^block_shift: each corner is first put
+// with the others of its vertex's block, where that block's segments will
+// be, range of triangles by range; then each block is put in vertex order on
+// its own. Neither step has two threads write one place, so no counter is
+// shared.
+constexpr int block_shift = 13;
 
-template <bool shared>
-void add_one(uint32_t* counter)
-{
-    if constexpr (shared)
-        __atomic_fetch_add(counter, 1, __ATOMIC_RELAXED);
-    else
-        ++*counter;
-}
-
-// Counts the corners of each vertex in ranges of triangles (a corner whose
-// vertex number lies outside 1..vertex_count joins no list and gets normal
-// number 0), then puts each at the end of its vertex's segment, moving
-// down. Also tells whether triangle t still carries the facet number t + 1
-// that moxFaceNormals gave it. Within a segment the corners come in any
-// order when ranges run side by side; they are sorted where they are used.
-template <bool shared>
-void count_and_place(MoxModel* model, uint32_t triangle_count, CornerLists* lists, bool* numbered_in_order)
+// Lists the corners of triangles [0, triangle_count) by vertex. A corner
+// whose vertex number lies outside 1..vertex_count joins no list and gets
+// normal number 0. Also tells whether triangle t still carries the facet
+// number t + 1 that moxFaceNormals gave it.
+CornerLists list_corners(MoxModel* model, uint32_t triangle_count, bool* numbered_in_order)
 {
     const uint32_t vertex_count = model->vertex_count;
     MoxTriangle* triangles = model->triangles.data();
-    uint32_t* start = lists->start.data();
-    uint32_t* corners = lists->corners.get();
     auto valid = [vertex_count](uint32_t v) { return v >= 1 && v <= vertex_count; };
-    std::vector<uint8_t> in_order(mox_range_count(triangle_count), 1);
+    const size_t blocks = (size_t(vertex_count) >> block_shift) + 1;  // vertex v in block (v - 1) >> block_shift
+    const size_t ranges = mox_range_count(triangle_count);
+    // The corners of range r in block b: counted, then where the next goes.
+    std::vector<uint32_t> place(ranges * blocks, 0);
+    std::vector<uint8_t> in_order(ranges, 1);
     mox_parallel_ranges(triangle_count, [&](size_t r, size_t begin, size_t end) {
+        uint32_t* counts = place.data() + r * blocks;
         bool numbered = true;
         for (size_t t = begin; t < end; ++t) {
             numbered = numbered && triangles[t].facet_index == t + 1;
             for (uint32_t k = 0; k < 3; ++k) {
                 const uint32_t v = triangles[t].vertex_index[k];
                 if (valid(v))
-                    add_one<shared>(&start[v]);
+                    ++counts[(v - 1) >> block_shift];
                 else
                     triangles[t].normal_index[k] = 0;
             }
@@ -81,31 +69,47 @@ void count_and_place(MoxModel* model, uint32_t triangle_count, CornerLists* list
         in_order[r] = numbered;
     });
     *numbered_in_order = std::find(in_order.begin(), in_order.end(), 0) == in_order.end();
-    // Each vertex's count becomes the end of its segment.
-    uint32_t total = 0;
-    for (size_t v = 1; v <= vertex_count; ++v)
-        start[v] = total += start[v];
-    start[size_t(vertex_count) + 1] = total;
-    lists->count = total;
-    mox_parallel_ranges(triangle_count, [&](size_t, size_t begin, size_t end) {
+    std::vector<uint32_t> block_start(blocks + 1);
+    CornerLists lists;
+    for (size_t b = 0; b < blocks; ++b) {
+        block_start[b] = lists.count;
+        for (size_t r = 0; r < ranges; ++r) {
+            const uint32_t counted = place[r * blocks + b];
+            place[r * blocks + b] = lists.count;
+            lists.count += counted;
+        }
+    }
+    block_start[blocks] = lists.count;
+    lists.corners = mox_scratch_array<uint32_t>(lists.count);
+    uint32_t* corners = lists.corners.get();
+    mox_parallel_ranges(triangle_count, [&](size_t r, size_t begin, size_t end) {
+        uint32_t* next = place.data() + r * blocks;
         for (size_t t = begin; t < end; ++t)
             for (uint32_t k = 0; k < 3; ++k) {
                 const uint32_t v = triangles[t].vertex_index[k];
                 if (valid(v))
-                    corners[take_one<shared>(&start[v])] = static_cast<uint32_t>(3 * t + k);
+                    corners[next[(v - 1) >> block_shift]++] = static_cast<uint32_t>(3 * t + k);
             }
     });
-}
-
-CornerLists list_corners(MoxModel* model, uint32_t triangle_count, bool* numbered_in_order)
-{
-    CornerLists lists;
-    mox_assign_large(lists.start, static_cast<size_t>(model->vertex_count) + 2, 0u);
-    lists.corners = mox_scratch_array<uint32_t>(3 * static_cast<size_t>(triangle_count));
-    if (mox_range_count(triangle_count) > 1)
-        count_and_place<true>(model, triangle_count, &lists, numbered_in_order);
-    else
-        count_and_place<false>(model, triangle_count, &lists, numbered_in_order);
+    // Within its block, each vertex's corners go to the end of its segment,
+    // moving down: a block holds them in ascending corner number, so each
+    // segment comes out descending.
+    mox_assign_large(lists.start, static_cast<size_t>(vertex_count) + 2, 0u);
+    uint32_t* start = lists.start.data();
+    mox_parallel_for(blocks, [&](size_t b) {
+        const uint32_t first = block_start[b], last = block_start[b + 1];
+        const std::vector<uint32_t> block(corners + first, corners + last);
+        auto vertex_of = [triangles](uint32_t corner) { return triangles[corner / 3].vertex_index[corner % 3]; };
+        for (const uint32_t corner : block)
+            ++start[vertex_of(corner)];
+        const size_t block_end = std::min((b + 1) << block_shift, size_t(vertex_count)) + 1;
+        uint32_t end = first;
+        for (size_t v = (b << block_shift) + 1; v < block_end; ++v)
+            start[v] = end += start[v];
+        for (const uint32_t corner : block)
+            corners[--start[vertex_of(corner)]] = corner;
+    });
+    start[size_t(vertex_count) + 1] = lists.count;
     return lists;
 }
 
@@ -124,23 +128,13 @@ struct FacetOf {
     }
 };
 
-// Puts a segment in list order: descending corner number. Segments placed
-// in one range are in that order already.
-void sort_segment(uint32_t* first, uint32_t* last)
-{
-    for (uint32_t* i = first + 1; i < last; ++i)
-        for (uint32_t* j = i; j > first && j[-1] < j[0]; --j)
-            std::swap(j[-1], j[0]);
-}
-
-// First pass over the vertices of a range: sorts each vertex's segment,
-// marks the corners averaged into its reference facet's normal and counts
+// First pass over the vertices of a range: marks the corners averaged into its reference facet's normal and counts
 // the normals the range makes.
 uint32_t mark_averaged(const CornerLists& lists, const FacetOf& facet, float threshold, size_t begin, size_t end,
                        uint8_t* marks)
 {
     const uint32_t* start = lists.start.data();
-    uint32_t* corners = lists.corners.get();
+    const uint32_t* corners = lists.corners.get();
     uint32_t normals = 0;
     for (size_t i = begin + 1; i <= end; ++i) {
         const uint32_t first = start[i], last = start[i + 1];
@@ -148,7 +142,6 @@ uint32_t mark_averaged(const CornerLists& lists, const FacetOf& facet, float thr
             moxMessage(stderr, "moxVertexNormals(): vertex w/o a triangle\n");
             continue;
         }
-        sort_segment(corners + first, corners + last);
         const float* reference = facet(corners[first]);
         bool any = false;
         for (uint32_t j = first; j < last; ++j) {
