@@ -37,7 +37,7 @@ struct CornerLists {
 // be, range of triangles by range; then each block is put in vertex order on
 // its own. Neither step has two threads write one place, so no counter is
 // shared.
-constexpr int block_shift = 13;
+constexpr int block_shift = 12;
 
 // Lists the corners of triangles [0, triangle_count) by vertex. A corner
 // whose vertex number lies outside 1..vertex_count joins no list and gets
