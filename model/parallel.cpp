@@ -3,7 +3,10 @@
 // the process (starting threads anew for every step costs more than many a
 // step takes). A step wakes as many helpers as it can use, always the first
 // ones, each on a condition of its own, so that the helpers it does not take
-// sleep on; the calling thread works on the step too.
+// sleep on; the calling thread works on the step too. The steps of one read
+// follow each other closely, so a helper that has finished one, and the
+// calling thread waiting for the helpers, watch for a while before they
+// sleep: waking a sleeping thread takes longer than many a step.
 #include "model/parallel.h"
 
 #include "model/messages.h"
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -32,11 +36,26 @@ struct Pool {
     std::mutex lock;                   // guards everything below
     std::condition_variable finished;  // the calling thread waits here for the helpers
     std::vector<std::unique_ptr<Helper>> helpers;
-    uint64_t step = 0;                 // numbers the steps handed out
+    std::atomic<uint64_t> step{0};     // numbers the steps handed out (read unlocked while watching)
     const std::function<void()>* work = nullptr;  // the current step's work
     size_t taking = 0;                 // helpers 0 .. taking - 1 join it; 0 once its tasks are taken
-    size_t busy = 0;                   // helpers working on it
+    std::atomic<size_t> busy{0};       // helpers working on it (read unlocked while watching)
 };
+
+// Watches, without the lock, until done() holds or about a tenth of a
+// millisecond has passed.
+template <class Done>
+void watch_for(const Done& done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    for (unsigned i = 1; !done(); ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+        if (i % 64 == 0 && std::chrono::steady_clock::now() > until)
+            return;
+    }
+}
 
 // A child made by fork has none of the helpers: it does every step alone.
 std::atomic<bool> forked{false};
@@ -62,6 +81,11 @@ void helper_loop(Pool* p, Helper* self, size_t index)
     uint64_t seen = 0;
     std::unique_lock<std::mutex> hold(p->lock);
     for (;;) {
+        if (p->step == seen) {
+            hold.unlock();
+            watch_for([&] { return p->step.load(std::memory_order_relaxed) != seen; });
+            hold.lock();
+        }
         self->wake.wait(hold, [&] { return p->step != seen; });
         seen = p->step;
         if (index >= p->taking)
@@ -109,6 +133,11 @@ void run_with_helpers(size_t helpers, const std::function<void()>& work)
     in_task = false;
     std::unique_lock<std::mutex> hold(p->lock);
     p->taking = 0;  // the tasks are all taken: helpers that wake late stay out
+    if (p->busy != 0) {
+        hold.unlock();
+        watch_for([&] { return p->busy.load(std::memory_order_relaxed) == 0; });
+        hold.lock();
+    }
     p->finished.wait(hold, [&] { return p->busy == 0; });
     p->work = nullptr;
 }
