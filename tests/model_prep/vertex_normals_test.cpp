@@ -300,14 +300,16 @@ std::unique_ptr<MoxModel> random_mesh(unsigned seed, int side)
 
 TEST(VertexNormals, MatchTheLinkedListFormulationBitForBit)
 {
-    for (unsigned seed : {1u, 2u, 3u}) {
+    // Grids of 12 x 12 vertices, and one of 70 x 70, whose vertices the
+    // corner lists take in more than one block.
+    for (auto [seed, side] : {std::pair{1u, 12}, {2u, 12}, {3u, 12}, {4u, 70}}) {
         for (float angle : {0.0f, 30.0f, mox_crease_angle, 135.0f, 180.0f}) {
             // Facets as moxFaceNormals numbers them, and renumbered out of order.
             for (bool renumbered : {false, true}) {
                 SCOPED_TRACE(testing::Message() << "seed " << seed << " angle " << angle << " renumbered "
                                                 << renumbered);
-                auto mine = random_mesh(seed, 12);
-                auto theirs = random_mesh(seed, 12);
+                auto mine = random_mesh(seed, side);
+                auto theirs = random_mesh(seed, side);
                 moxFaceNormals(mine.get());
                 moxFaceNormals(theirs.get());
                 if (renumbered)
