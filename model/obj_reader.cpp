@@ -540,9 +540,7 @@ inline __attribute__((always_inline)) void store_triangle(FillState* state, Face
 inline __attribute__((always_inline)) const char* plain_index(const char* p, int64_t count, uint32_t* index)
 {
     uint32_t value = 0;  // wraps past nine digits, and is then not taken
-    const char* q = p;
-    for (unsigned digit; (digit = unsigned(*q - '0')) < 10; ++q)
-        value = value * 10 + digit;
+    const char* q = moxAppendDigits(p, &value);
     *index = value;
     return q != p && q - p <= 7 && uint64_t(value) - 1 < uint64_t(count) ? q : nullptr;
 }

@@ -154,6 +154,17 @@ inline const char* moxDigitsEnd(const char* p)
     return p;
 }
 
+// Appends the decimal digits at p to *value, one by one (value * 10 +
+// digit, wrapping past nine digits): the first byte after them.
+inline const char* moxAppendDigits(const char* p, uint32_t* value)
+{
+    uint32_t v = *value;
+    for (unsigned digit; (digit = unsigned(*p - '0')) < 10; ++p)
+        v = v * 10 + digit;
+    *value = v;
+    return p;
+}
+
 // A decimal integer with an optional sign at p, as scanf's "%d" reads one,
 // saturating far beyond 32 bits so that a huge index stays huge: the
 // position after it, or p when none starts there. Digit by digit: the
@@ -193,15 +204,12 @@ inline const char* moxParsePlainFloat(const char* p, float* value)
     // The digits side by side, without the point (a long run wraps, and is
     // then not taken).
     uint32_t mantissa = 0;
-    const char* d = p;
-    for (unsigned digit; (digit = unsigned(*d - '0')) < 10; ++d)
-        mantissa = mantissa * 10 + digit;
+    const char* d = moxAppendDigits(p, &mantissa);
     const int whole_digits = int(d - p);
     int fraction_digits = 0;
     if (*d == '.') {
-        const char* fraction = ++d;
-        for (unsigned digit; (digit = unsigned(*d - '0')) < 10; ++d)
-            mantissa = mantissa * 10 + digit;
+        const char* fraction = d + 1;
+        d = moxAppendDigits(fraction, &mantissa);
         fraction_digits = int(d - fraction);
     }
     const int digits = whole_digits + fraction_digits;

@@ -128,8 +128,9 @@ struct FacetOf {
     }
 };
 
-// First pass over the vertices of a range: marks the corners averaged into its reference facet's normal and counts
-// the normals the range makes.
+// First pass over the vertices of a range: marks the corners averaged into
+// each vertex's reference facet's normal and counts the normals the range
+// makes.
 uint32_t mark_averaged(const CornerLists& lists, const FacetOf& facet, float threshold, size_t begin, size_t end,
                        uint8_t* marks)
 {
