@@ -6,8 +6,8 @@
 // counting, in list order: descending corner number 3t + k, so highest
 // triangle first. A first pass over the vertices marks the averaged corners
 // and counts the normals, so that the array is allocated once at its exact
-// size. Large models are worked on in ranges of triangles and of vertices on
-// several threads, with the same result.
+// size. Large models are worked on in ranges of triangles and in blocks of
+// vertices on several threads, with the same result.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -30,25 +30,42 @@ struct CornerLists {
     std::vector<uint32_t> start;          // segment of vertex v: [start[v], start[v + 1])
     std::unique_ptr<uint32_t[]> corners;  // corner numbers 3t + k, each segment in list order
     uint32_t count = 0;                   // corners listed
+    std::vector<uint32_t> block_start;    // the corners of block b: [block_start[b], block_start[b + 1])
 };
 
 // Vertices are listed in blocks of 2^block_shift: each corner is first put
 // with the others of its vertex's block, where that block's segments will
 // be, range of triangles by range; then each block is put in vertex order on
-// its own. Neither step has two threads write one place, so no counter is
-// shared.
+// its own (order_block). Neither step has two threads write one place, so no
+// counter is shared.
 constexpr int block_shift = 12;
 
-// Lists the corners of triangles [0, triangle_count) by vertex. A corner
-// whose vertex number lies outside 1..vertex_count joins no list and gets
-// normal number 0. Also tells whether triangle t still carries the facet
-// number t + 1 that moxFaceNormals gave it.
+size_t block_count(uint32_t vertex_count)
+{
+    return (size_t(vertex_count) >> block_shift) + 1;  // vertex v in block (v - 1) >> block_shift
+}
+
+// The vertices of block b: [first, end).
+size_t block_first_vertex(size_t b)
+{
+    return (b << block_shift) + 1;
+}
+size_t block_end_vertex(size_t b, uint32_t vertex_count)
+{
+    return std::min((b + 1) << block_shift, size_t(vertex_count)) + 1;
+}
+
+// Puts the corners of triangles [0, triangle_count) with the others of their
+// vertex's block; the segments are left to order_block. A corner whose
+// vertex number lies outside 1..vertex_count joins no list and gets normal
+// number 0. Also tells whether triangle t still carries the facet number
+// t + 1 that moxFaceNormals gave it.
 CornerLists list_corners(MoxModel* model, uint32_t triangle_count, bool* numbered_in_order)
 {
     const uint32_t vertex_count = model->vertex_count;
     MoxTriangle* triangles = model->triangles.data();
     auto valid = [vertex_count](uint32_t v) { return v >= 1 && v <= vertex_count; };
-    const size_t blocks = (size_t(vertex_count) >> block_shift) + 1;  // vertex v in block (v - 1) >> block_shift
+    const size_t blocks = block_count(vertex_count);
     const size_t ranges = mox_range_count(triangle_count);
     // The corners of range r in block b: counted, then where the next goes.
     std::vector<uint32_t> place(ranges * blocks, 0);
@@ -69,17 +86,17 @@ CornerLists list_corners(MoxModel* model, uint32_t triangle_count, bool* numbere
         in_order[r] = numbered;
     });
     *numbered_in_order = std::find(in_order.begin(), in_order.end(), 0) == in_order.end();
-    std::vector<uint32_t> block_start(blocks + 1);
     CornerLists lists;
+    lists.block_start.resize(blocks + 1);
     for (size_t b = 0; b < blocks; ++b) {
-        block_start[b] = lists.count;
+        lists.block_start[b] = lists.count;
         for (size_t r = 0; r < ranges; ++r) {
             const uint32_t counted = place[r * blocks + b];
             place[r * blocks + b] = lists.count;
             lists.count += counted;
         }
     }
-    block_start[blocks] = lists.count;
+    lists.block_start[blocks] = lists.count;
     lists.corners = mox_scratch_array<uint32_t>(lists.count);
     uint32_t* corners = lists.corners.get();
     mox_parallel_ranges(triangle_count, [&](size_t r, size_t begin, size_t end) {
@@ -91,26 +108,28 @@ CornerLists list_corners(MoxModel* model, uint32_t triangle_count, bool* numbere
                     corners[next[(v - 1) >> block_shift]++] = static_cast<uint32_t>(3 * t + k);
             }
     });
-    // Within its block, each vertex's corners go to the end of its segment,
-    // moving down: a block holds them in ascending corner number, so each
-    // segment comes out descending.
     mox_assign_large(lists.start, static_cast<size_t>(vertex_count) + 2, 0u);
-    uint32_t* start = lists.start.data();
-    mox_parallel_for(blocks, [&](size_t b) {
-        const uint32_t first = block_start[b], last = block_start[b + 1];
-        const std::vector<uint32_t> block(corners + first, corners + last);
-        auto vertex_of = [triangles](uint32_t corner) { return triangles[corner / 3].vertex_index[corner % 3]; };
-        for (const uint32_t corner : block)
-            ++start[vertex_of(corner)];
-        const size_t block_end = std::min((b + 1) << block_shift, size_t(vertex_count)) + 1;
-        uint32_t end = first;
-        for (size_t v = (b << block_shift) + 1; v < block_end; ++v)
-            start[v] = end += start[v];
-        for (const uint32_t corner : block)
-            corners[--start[vertex_of(corner)]] = corner;
-    });
-    start[size_t(vertex_count) + 1] = lists.count;
+    lists.start[size_t(vertex_count) + 1] = lists.count;
     return lists;
+}
+
+// Puts block b's corners in vertex order: within its block, each vertex's
+// corners go to the end of its segment, moving down. A block holds them in
+// ascending corner number, so each segment comes out descending.
+void order_block(CornerLists* lists, const MoxTriangle* triangles, uint32_t vertex_count, size_t b)
+{
+    uint32_t* start = lists->start.data();
+    uint32_t* corners = lists->corners.get();
+    const uint32_t first = lists->block_start[b], last = lists->block_start[b + 1];
+    const std::vector<uint32_t> block(corners + first, corners + last);
+    auto vertex_of = [triangles](uint32_t corner) { return triangles[corner / 3].vertex_index[corner % 3]; };
+    for (const uint32_t corner : block)
+        ++start[vertex_of(corner)];
+    uint32_t end = first;
+    for (size_t v = block_first_vertex(b); v < block_end_vertex(b, vertex_count); ++v)
+        start[v] = end += start[v];
+    for (const uint32_t corner : block)
+        corners[--start[vertex_of(corner)]] = corner;
 }
 
 // Where the facet normal of a corner is. moxFaceNormals numbers triangle
@@ -128,17 +147,19 @@ struct FacetOf {
     }
 };
 
-// First pass over the vertices of a range: marks the corners averaged into
-// each vertex's reference facet's normal and counts the normals the range
-// makes.
-uint32_t mark_averaged(const CornerLists& lists, const FacetOf& facet, float threshold, size_t begin, size_t end,
-                       uint8_t* marks)
+// First pass over the vertices of block b, once it is in vertex order:
+// marks the corners averaged into each vertex's reference facet's normal and
+// counts the normals they make. The last vertex's segment ends where the
+// block does (the next block may still be being ordered).
+uint32_t mark_averaged(const CornerLists& lists, const FacetOf& facet, float threshold, size_t b,
+                       uint32_t vertex_count, uint8_t* marks)
 {
     const uint32_t* start = lists.start.data();
     const uint32_t* corners = lists.corners.get();
+    const size_t end = block_end_vertex(b, vertex_count);
     uint32_t normals = 0;
-    for (size_t i = begin + 1; i <= end; ++i) {
-        const uint32_t first = start[i], last = start[i + 1];
+    for (size_t i = block_first_vertex(b); i < end; ++i) {
+        const uint32_t first = start[i], last = i + 1 < end ? start[i + 1] : lists.block_start[b + 1];
         if (first == last) {
             moxMessage(stderr, "moxVertexNormals(): vertex w/o a triangle\n");
             continue;
@@ -158,9 +179,9 @@ uint32_t mark_averaged(const CornerLists& lists, const FacetOf& facet, float thr
     return normals;
 }
 
-// Second pass over a range: the averaged normal of each vertex, then one
-// copy for each corner that was not averaged, in list order, numbered from
-// next. Each corner takes its own normal number, so a triangle that names
+// Second pass over vertices [begin, end): the averaged normal of each
+// vertex, then one copy for each corner that was not averaged, in list
+// order, numbered from next. Each corner takes its own normal number, so a triangle that names
 // the vertex at two or three corners numbers all of them.
 void make_normals(MoxModel* model, const CornerLists& lists, const FacetOf& facet, const uint8_t* marks,
                   size_t begin, size_t end, uint32_t next)
@@ -169,7 +190,7 @@ void make_normals(MoxModel* model, const CornerLists& lists, const FacetOf& face
     const uint32_t* corners = lists.corners.get();
     float* normals = model->normals.data();
     MoxTriangle* triangles = model->triangles.data();
-    for (size_t i = begin + 1; i <= end; ++i) {
+    for (size_t i = begin; i < end; ++i) {
         const uint32_t first = start[i], last = start[i + 1];
         float sum[3] = {0.0f, 0.0f, 0.0f};
         bool any = false;
@@ -216,30 +237,34 @@ void moxVertexNormals(MoxModel* model, float angle)
     const uint32_t triangle_count = mox_slot_limit(model->triangles, model->triangle_count);
     const uint32_t vertex_count = model->vertex_count;
     bool numbered_in_order = false;
-    const CornerLists lists = list_corners(model, triangle_count, &numbered_in_order);
+    CornerLists lists = list_corners(model, triangle_count, &numbered_in_order);
     const std::vector<float>& facets = model->facet_normals;
     numbered_in_order = numbered_in_order && facets.size() / 3 > triangle_count;
     const FacetOf facet{&facets, facets.data(), model->triangles.data(), numbered_in_order};
 
-    // Each range of vertices counts its normals, then numbers them from
-    // where the ranges before it end, as one pass over every vertex does.
-    std::vector<uint32_t> range_first(mox_range_count(vertex_count), 0);
+    // Each block, once in vertex order, counts its normals; then numbers
+    // them from where the blocks before it end, as one pass over every
+    // vertex does.
+    const size_t blocks = block_count(vertex_count);
+    std::vector<uint32_t> block_first(blocks, 0);
     const std::unique_ptr<uint8_t[]> marks = mox_scratch_array<uint8_t>(lists.count);
-    mox_parallel_ranges(vertex_count, [&](size_t r, size_t begin, size_t end) {
-        const uint32_t* start = lists.start.data();
-        std::memset(marks.get() + start[begin + 1], 0, start[end + 1] - start[begin + 1]);
-        range_first[r] = mark_averaged(lists, facet, threshold, begin, end, marks.get());
+    mox_parallel_for(blocks, [&](size_t b) {
+        order_block(&lists, model->triangles.data(), vertex_count, b);
+        const uint32_t first = lists.block_start[b], last = lists.block_start[b + 1];
+        std::memset(marks.get() + first, 0, last - first);
+        block_first[b] = mark_averaged(lists, facet, threshold, b, vertex_count, marks.get());
     });
     uint32_t normal_count = 0;
-    for (uint32_t& first : range_first) {
+    for (uint32_t& first : block_first) {
         const uint32_t normals = first;
         first = normal_count + 1;
         normal_count += normals;
     }
 
     mox_assign_large(model->normals, 3 * (static_cast<size_t>(normal_count) + 1), 0.0f);
-    mox_parallel_ranges(vertex_count, [&](size_t r, size_t begin, size_t end) {
-        make_normals(model, lists, facet, marks.get(), begin, end, range_first[r]);
+    mox_parallel_for(blocks, [&](size_t b) {
+        make_normals(model, lists, facet, marks.get(), block_first_vertex(b), block_end_vertex(b, vertex_count),
+                     block_first[b]);
     });
     model->normal_count = normal_count;
 }
