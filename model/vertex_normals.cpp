@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "model/large_arrays.h"
 #include "model/messages.h"
@@ -53,6 +54,20 @@ size_t block_first_vertex(size_t b)
 size_t block_end_vertex(size_t b, uint32_t vertex_count)
 {
     return std::min((b + 1) << block_shift, size_t(vertex_count)) + 1;
+}
+
+// Runs task(b) for every block in order, each block a task of its own;
+// but a model whose vertices make one range of a preparation step has all
+// its blocks in one task, so that it is prepared in the calling thread
+// alone, as the other steps do.
+void for_each_block(uint32_t vertex_count, const std::function<void(size_t)>& task)
+{
+    const size_t blocks = block_count(vertex_count);
+    const size_t runs = mox_range_count(vertex_count) == 1 ? 1 : blocks;
+    mox_parallel_for(runs, [&](size_t r) {
+        for (size_t b = mox_range_begin(blocks, runs, r); b < mox_range_begin(blocks, runs, r + 1); ++b)
+            task(b);
+    });
 }
 
 // Puts the corners of triangles [0, triangle_count) with the others of their
@@ -179,18 +194,20 @@ uint32_t mark_averaged(const CornerLists& lists, const FacetOf& facet, float thr
     return normals;
 }
 
-// Second pass over vertices [begin, end): the averaged normal of each
+// Second pass over the vertices of block b: the averaged normal of each
 // vertex, then one copy for each corner that was not averaged, in list
-// order, numbered from next. Each corner takes its own normal number, so a triangle that names
-// the vertex at two or three corners numbers all of them.
+// order, numbered from next. Each corner takes its own normal number, so a
+// triangle that names the vertex at two or three corners numbers all of
+// them.
 void make_normals(MoxModel* model, const CornerLists& lists, const FacetOf& facet, const uint8_t* marks,
-                  size_t begin, size_t end, uint32_t next)
+                  size_t b, uint32_t next)
 {
+    const size_t end = block_end_vertex(b, model->vertex_count);
     const uint32_t* start = lists.start.data();
     const uint32_t* corners = lists.corners.get();
     float* normals = model->normals.data();
     MoxTriangle* triangles = model->triangles.data();
-    for (size_t i = begin; i < end; ++i) {
+    for (size_t i = block_first_vertex(b); i < end; ++i) {
         const uint32_t first = start[i], last = start[i + 1];
         float sum[3] = {0.0f, 0.0f, 0.0f};
         bool any = false;
@@ -245,10 +262,9 @@ void moxVertexNormals(MoxModel* model, float angle)
     // Each block, once in vertex order, counts its normals; then numbers
     // them from where the blocks before it end, as one pass over every
     // vertex does.
-    const size_t blocks = block_count(vertex_count);
-    std::vector<uint32_t> block_first(blocks, 0);
+    std::vector<uint32_t> block_first(block_count(vertex_count), 0);
     const std::unique_ptr<uint8_t[]> marks = mox_scratch_array<uint8_t>(lists.count);
-    mox_parallel_for(blocks, [&](size_t b) {
+    for_each_block(vertex_count, [&](size_t b) {
         order_block(&lists, model->triangles.data(), vertex_count, b);
         const uint32_t first = lists.block_start[b], last = lists.block_start[b + 1];
         std::memset(marks.get() + first, 0, last - first);
@@ -262,9 +278,7 @@ void moxVertexNormals(MoxModel* model, float angle)
     }
 
     mox_assign_large(model->normals, 3 * (static_cast<size_t>(normal_count) + 1), 0.0f);
-    mox_parallel_for(blocks, [&](size_t b) {
-        make_normals(model, lists, facet, marks.get(), block_first_vertex(b), block_end_vertex(b, vertex_count),
-                     block_first[b]);
-    });
+    for_each_block(vertex_count,
+                   [&](size_t b) { make_normals(model, lists, facet, marks.get(), b, block_first[b]); });
     model->normal_count = normal_count;
 }

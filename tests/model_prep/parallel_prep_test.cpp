@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -171,6 +172,30 @@ TEST(ParallelPrepare, SmallModelsStayInOneRange)
     Split one_thread(1, 1);
     EXPECT_EQ(mox_range_count(32768 * 100), 1u);
 }
+
+#ifdef __linux__
+// The threads of this process now.
+size_t process_threads()
+{
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return size_t(std::distance(std::filesystem::begin(tasks), std::filesystem::end(tasks)));
+}
+
+// A model of fewer vertices and triangles than one range is prepared in the
+// calling thread, however many of vertex normals' blocks its vertices fill:
+// no helper is started for it.
+TEST(ParallelPrepare, SmallModelsStartNoThread)
+{
+    Split split(4, 32768);
+    std::mt19937 random(3);
+    const std::unique_ptr<MoxModel> model = random_mesh(random, 20000, 30000);
+    const size_t before = process_threads();
+    testing::internal::CaptureStderr();
+    moxPrepareModel(model.get());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(process_threads(), before);
+}
+#endif
 
 // A task that throws on a thread of its own: the caller gets the exception
 // of the lowest index that threw, once every task below it has run; tasks
