@@ -6,7 +6,9 @@
 // sleep on; the calling thread works on the step too. The steps of one read
 // follow each other closely, so a helper that has finished one, and the
 // calling thread waiting for the helpers, watch for a while before they
-// sleep: waking a sleeping thread takes longer than many a step.
+// sleep: waking a sleeping thread takes longer than many a step. A helper
+// that is watching joins a step without taking the pool's lock, so that
+// the helpers do not queue for it at every step.
 #include "model/parallel.h"
 
 #include "model/messages.h"
@@ -33,27 +35,37 @@ struct Helper {
 };
 
 struct Pool {
-    std::mutex lock;                   // guards everything below
-    std::condition_variable finished;  // the calling thread waits here for the helpers
+    std::mutex lock;                   // guards helpers; held to sleep and to wake sleepers
+    std::condition_variable finished;  // the calling thread sleeps here for the helpers
     std::vector<std::unique_ptr<Helper>> helpers;
-    std::atomic<uint64_t> step{0};     // numbers the steps handed out (read unlocked while watching)
-    const std::function<void()>* work = nullptr;  // the current step's work
-    size_t taking = 0;                 // helpers 0 .. taking - 1 join it; 0 once its tasks are taken
-    std::atomic<size_t> busy{0};       // helpers working on it (read unlocked while watching)
+    // A step is handed out by setting work and taking, then step; a helper
+    // that sees the step joins it without the lock.
+    std::atomic<uint64_t> step{0};     // numbers the steps handed out
+    std::atomic<const std::function<void()>*> work{nullptr};  // the latest step's work
+    std::atomic<size_t> taking{0};     // helpers 0 .. taking - 1 join it; 0 once its tasks are taken
+    std::atomic<size_t> busy{0};       // helpers in a step's work, or about to see whether they may be
 };
 
-// Watches, without the lock, until done() holds or about a tenth of a
-// millisecond has passed.
+// Watches, without the lock, until done() holds or about two milliseconds
+// have passed: spinning for the first tenth of a millisecond, then letting
+// any other thread that wants this processor have it between looks, so
+// that a busy machine loses little to the watching.
 template <class Done>
 void watch_for(const Done& done)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    const auto start = std::chrono::steady_clock::now();
     for (unsigned i = 1; !done(); ++i) {
+        if (i % 64 != 0) {
 #if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
+            __builtin_ia32_pause();
 #endif
-        if (i % 64 == 0 && std::chrono::steady_clock::now() > until)
+            continue;
+        }
+        const auto watched = std::chrono::steady_clock::now() - start;
+        if (watched > std::chrono::milliseconds(2))
             return;
+        if (watched > std::chrono::microseconds(100))
+            std::this_thread::yield();
     }
 }
 
@@ -79,24 +91,25 @@ void helper_loop(Pool* p, Helper* self, size_t index)
 {
     in_task = true;
     uint64_t seen = 0;
-    std::unique_lock<std::mutex> hold(p->lock);
     for (;;) {
-        if (p->step == seen) {
-            hold.unlock();
-            watch_for([&] { return p->step.load(std::memory_order_relaxed) != seen; });
-            hold.lock();
+        watch_for([&] { return p->step.load() != seen; });
+        if (p->step.load() == seen) {
+            std::unique_lock<std::mutex> hold(p->lock);
+            self->wake.wait(hold, [&] { return p->step.load() != seen; });
         }
-        self->wake.wait(hold, [&] { return p->step != seen; });
-        seen = p->step;
-        if (index >= p->taking)
+        seen = p->step.load();
+        if (index >= p->taking.load())
             continue;
+        // Counted busy first, then looked again: either the calling thread,
+        // once the step's tasks are all taken, sees this helper busy and
+        // waits for it, or this helper sees the step over and stays out.
         ++p->busy;
-        const std::function<void()>* work = p->work;
-        hold.unlock();
-        (*work)();
-        hold.lock();
-        if (--p->busy == 0)
+        if (index < p->taking.load() && p->step.load() == seen)
+            (*p->work.load())();
+        if (--p->busy == 0) {
+            std::lock_guard<std::mutex> hold(p->lock);
             p->finished.notify_all();
+        }
     }
 }
 
@@ -122,8 +135,9 @@ void run_with_helpers(size_t helpers, const std::function<void()>& work)
     {
         std::lock_guard<std::mutex> hold(p->lock);
         start_helpers(p, helpers);
+        taking = std::min(helpers, p->helpers.size());
         p->work = &work;
-        p->taking = taking = std::min(helpers, p->helpers.size());
+        p->taking = taking;
         ++p->step;
     }
     for (size_t i = 0; i < taking; ++i)
@@ -131,15 +145,12 @@ void run_with_helpers(size_t helpers, const std::function<void()>& work)
     in_task = true;
     work();
     in_task = false;
-    std::unique_lock<std::mutex> hold(p->lock);
-    p->taking = 0;  // the tasks are all taken: helpers that wake late stay out
-    if (p->busy != 0) {
-        hold.unlock();
-        watch_for([&] { return p->busy.load(std::memory_order_relaxed) == 0; });
-        hold.lock();
+    p->taking = 0;  // the tasks are all taken: helpers that come late stay out
+    watch_for([&] { return p->busy.load() == 0; });
+    if (p->busy.load() != 0) {
+        std::unique_lock<std::mutex> hold(p->lock);
+        p->finished.wait(hold, [&] { return p->busy.load() == 0; });
     }
-    p->finished.wait(hold, [&] { return p->busy == 0; });
-    p->work = nullptr;
 }
 
 }  // namespace
