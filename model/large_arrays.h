@@ -1,4 +1,4 @@
-// The model's large arrays. An array of several megabytes is advised for
+// The model's large arrays. An array of a megabyte or more is advised for
 // huge pages before it is first written, where the system offers them, and
 // its fresh pages are faulted in side by side on several threads, so that
 // the kernel's zeroing of them is shared out; then its values are written in
@@ -14,7 +14,7 @@
 #include "model/platform.h"
 
 // Arrays of at least this many bytes are large.
-constexpr size_t mox_large_array_bytes = size_t{4} << 20;
+constexpr size_t mox_large_array_bytes = size_t{1} << 20;
 
 // The room an array's values are to take: its storage, not yet written.
 struct MoxRoom {
