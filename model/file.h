@@ -28,7 +28,7 @@ struct MoxFileBytes {
     ~MoxFileBytes();
 };
 
-// Releases a mapping that moxReadFileBytes made (a large one on several threads).
+// Releases a mapping that moxReadFileBytes made.
 void moxReleaseMapping(void* mapping, size_t size);
 
 inline MoxFileBytes::~MoxFileBytes()
@@ -52,6 +52,13 @@ MoxFileResult moxReadFileBytes(const char* path, MoxFileBytes* bytes);
 // a copy, or where unsupported. Chunks read on several threads each put
 // their own pages in place.
 void moxPreparePages(const char* data, size_t bytes);
+
+// Lets go of the pages wholly inside [data, data + bytes) of a mapping made
+// by moxReadFileBytes (never of a copy: that would lose its bytes), so that
+// releasing the mapping has only the mapping itself left to remove; a page
+// read again comes back with the file's bytes. Chunks read on several
+// threads each let their own pages go, side by side.
+void moxReleasePages(const char* data, size_t bytes);
 
 // The characters that end a folder's name in a path: '/', and on Windows
 // '\\' and the ':' of a drive too.

@@ -2,9 +2,7 @@
 // mapped after them for the padding; read into a padded copy where a file
 // cannot be mapped.
 #include "model/file.h"
-#include "model/parallel.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -98,26 +96,18 @@ void moxPreparePages(const char* data, size_t bytes)
 
 // Unmapping takes the mapped pages out of the page tables one by one, on
 // the calling thread: for a file of 100 MB, about a tenth of reading it on
-// every core. A large mapping's pages are first let go in parts side by
-// side (MADV_DONTNEED, which threads may do at once), so that only the
-// mapping itself is left to remove.
+// every core. MADV_DONTNEED does the same for a range, and threads may do it
+// side by side.
+void moxReleasePages(const char* data, size_t bytes)
+{
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 void moxReleaseMapping(void* mapping, size_t size)
 {
-    constexpr size_t part_bytes = size_t{8} << 20;
-    const size_t parts = std::min<size_t>(moxThreadCount(), size / part_bytes);
-    if (parts > 1) {
-        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-        const uintptr_t base = reinterpret_cast<uintptr_t>(mapping);
-        try {
-            mox_parallel_for(parts, [&](size_t part) {
-                const uintptr_t from = base + (mox_range_begin(size, parts, part) & ~(page - 1));
-                const uintptr_t to = base + (mox_range_begin(size, parts, part + 1) & ~(page - 1));
-                madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-            });
-        } catch (...) {
-            // No memory for the tasks (this runs while a failed read unwinds
-            // too): munmap alone lets every page go.
-        }
-    }
     munmap(mapping, size);
 }

@@ -79,6 +79,9 @@ MoxFileResult moxReadFileBytes(const char* path, MoxFileBytes* bytes)
 // The pages come in as they are first read.
 void moxPreparePages(const char*, size_t) {}
 
+// Unmapping releases the pages as well as anything would.
+void moxReleasePages(const char*, size_t) {}
+
 void moxReleaseMapping(void* mapping, size_t)
 {
     UnmapViewOfFile(mapping);

@@ -27,6 +27,7 @@ struct ObjText {
     // the file is read again, exactly, when the filling pass finds its
     // counts do not hold.
     bool exact;
+    bool mapped;  // the bytes are a file's mapping: each chunk lets its pages go once filled
 };
 
 uint32_t line_at(const ObjText& text, const char* p)
@@ -951,7 +952,10 @@ void fill_chunks(const ObjText& text, MoxModel* model, std::vector<Chunk>* chunk
             material = material_of(material_by_name, chunk.counted_end.material);
     }
     mox_parallel_for(chunks->size(), [&](size_t c) {
-        moxFillPass(text, model, &(*chunks)[c], c + 1 == chunks->size(), &material_by_name);
+        Chunk* chunk = &(*chunks)[c];
+        moxFillPass(text, model, chunk, c + 1 == chunks->size(), &material_by_name);
+        if (text.mapped)
+            moxReleasePages(chunk->begin, size_t(chunk->end - chunk->begin));
     });
     for (const Chunk& chunk : *chunks)
         for (const ChunkGroup& group : chunk.groups)
@@ -1023,7 +1027,7 @@ std::unique_ptr<MoxModel> read_obj(const char* path, const MoxFileBytes& bytes,
                                    const MoxLibraryOpener* open_library)
 {
     try {
-        ObjText text{bytes.data, bytes.data + bytes.size, path, open_library, false};
+        ObjText text{bytes.data, bytes.data + bytes.size, path, open_library, false, bytes.mapping != nullptr};
         std::unique_ptr<MoxModel> model = read_chunks(text);
         if (!model) {
             text.exact = true;

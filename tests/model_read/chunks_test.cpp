@@ -295,8 +295,9 @@ TEST_F(ChunkedRead, ChunksStartOnlyWhereNoStatementRunsOn)
 }
 
 // A file of many megabytes, mapped and read from the disk on several threads,
-// gives what its text gives on one, and once the model is read the file is
-// mapped no more (its pages are let go on several threads).
+// gives what its text gives on one, messages too: the line of a vertex the
+// fit leaves out, near the end, is counted once every chunk has let its
+// pages go. Once the model is read the file is mapped no more.
 TEST(ChunkedFileRead, LargeFileReadsWholeAndIsUnmappedAfter)
 {
     std::string text;
@@ -308,17 +309,22 @@ TEST(ChunkedFileRead, LargeFileReadsWholeAndIsUnmappedAfter)
     for (int i = 0; i + 3 <= vertices; ++i)
         text += "f " + std::to_string(i + 1) + " " + std::to_string(random() % vertices + 1) + " " +
                 std::to_string(vertices - i) + "\n";
+    text += "v 1 nan 2\n";
     ASSERT_GT(text.size(), size_t{16} << 20);
     support::TempDir dir;
     const std::string path = dir.write("large.obj", text);
 
-    const std::unique_ptr<MoxModel> one = moxReadOBJText(path.c_str(), text, memory_opener({}));
+    const ReadResult one = read_captured(path, {{path, text}});
     support::TunablesGuard guard;
     moxTunables.threads = 4;
     const ReadResult many = read_captured(path);
+    ASSERT_TRUE(one.model);
     ASSERT_TRUE(many.model);
     EXPECT_EQ(many.model->triangle_count, unsigned(vertices - 2));
-    EXPECT_EQ(fuzz::model_difference(*one, *many.model), "");
+    EXPECT_EQ(fuzz::model_difference(*one.model, *many.model), "");
+    EXPECT_NE(one.out.find("line " + std::to_string(2 * vertices - 1) + ";"), std::string::npos) << one.out;
+    EXPECT_EQ(many.out, one.out);
+    EXPECT_EQ(many.err, one.err);
 
     const std::string maps = support::read_file("/proc/self/maps");
     if (maps.empty())
