@@ -1,8 +1,8 @@
 // The model's large arrays. An array of a megabyte or more is advised for
 // huge pages before it is first written, where the system offers them, and
 // its fresh pages are faulted in side by side on several threads, so that
-// the kernel's zeroing of them is shared out; then its values are written in
-// one pass over memory already in place.
+// the kernel's zeroing of them is shared out, while its values are written
+// in one pass behind them.
 #pragma once
 
 #include <algorithm>
@@ -38,16 +38,31 @@ MoxRoom mox_reserve_large(std::vector<T>& array, size_t count)
     return MoxRoom{storage, bytes};
 }
 
-// Faults in the pages of the rooms side by side, each thread a share of all of them.
-inline void mox_fault_in(const MoxRoom* rooms, size_t count)
+// Writes the arrays whose rooms these are, write(r) writing array r, while
+// their pages are faulted in side by side. The first array (the largest, as
+// callers order them) is written from its start at once, while the other
+// threads fault in the rooms' pages part by part, in order, ahead of it;
+// once all parts are taken, each other array is written on a thread of its
+// own. With no large room, every array is written in the calling thread.
+template <class Write>
+void mox_write_rooms(const MoxRoom* rooms, size_t count, const Write& write)
 {
     size_t total = 0;
     for (size_t r = 0; r < count; ++r)
         total += rooms[r].bytes;
-    const size_t parts = std::min<size_t>(moxThreadCount(), total >> 21);
-    mox_parallel_for(parts, [&](size_t part) {
-        // The part's share of the rooms laid end to end.
-        size_t from = mox_range_begin(total, parts, part), to = mox_range_begin(total, parts, part + 1);
+    const size_t parts = total >> 21;
+    if (parts == 0) {
+        for (size_t r = 0; r < count; ++r)
+            write(r);
+        return;
+    }
+    mox_parallel_for(count + parts, [&](size_t task) {
+        if (task == 0 || task > parts) {
+            write(task == 0 ? 0 : task - parts);
+            return;
+        }
+        // Part task - 1 of the rooms laid end to end.
+        size_t from = mox_range_begin(total, parts, task - 1), to = mox_range_begin(total, parts, task);
         for (size_t r = 0, offset = 0; r < count && from < to; offset += rooms[r].bytes, ++r) {
             const size_t room_end = offset + rooms[r].bytes;
             if (from >= room_end)
@@ -64,8 +79,7 @@ template <class T>
 void mox_assign_large(std::vector<T>& array, size_t count, const T& value)
 {
     const MoxRoom room = mox_reserve_large(array, count);
-    mox_fault_in(&room, 1);
-    array.assign(count, value);
+    mox_write_rooms(&room, 1, [&](size_t) { array.assign(count, value); });
 }
 
 // Working storage of count values that are all written before any is read:

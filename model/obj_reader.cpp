@@ -906,9 +906,9 @@ void merge_counts(MoxModel* model, std::vector<Chunk>* chunks)
         mox_assign_large(g->triangle_list, g->triangle_count, 0u);
 }
 
-// Gives the model's arrays their counted sizes, every value zero: their
-// pages faulted in side by side on every thread, then each array written on
-// a thread of its own (a small model's all in the calling thread).
+// Gives the model's arrays their counted sizes, every value zero: each
+// array written on a thread of its own while their pages are faulted in
+// side by side (a small model's all in the calling thread).
 void size_arrays(MoxModel* model)
 {
     const size_t vertices = (size_t(model->vertex_count) + 1) * 3;
@@ -918,17 +918,13 @@ void size_arrays(MoxModel* model)
                               mox_reserve_large(model->vertices, vertices),
                               mox_reserve_large(model->normals, normals),
                               mox_reserve_large(model->texcoords, texcoords)};
-    mox_fault_in(rooms, 4);
-    const bool large = rooms[0].bytes > 0;
-    mox_parallel_for(large ? 4 : 1, [&](size_t task) {
-        if (!large || task == 0)
-            model->triangles.assign(model->triangle_count, MoxTriangle{});
-        if (!large || task == 1)
-            model->vertices.assign(vertices, 0.0f);
-        if (!large || task == 2)
-            model->normals.assign(normals, 0.0f);
-        if (!large || task == 3)
-            model->texcoords.assign(texcoords, 0.0f);
+    mox_write_rooms(rooms, 4, [&](size_t array) {
+        switch (array) {
+        case 0: model->triangles.assign(model->triangle_count, MoxTriangle{}); break;
+        case 1: model->vertices.assign(vertices, 0.0f); break;
+        case 2: model->normals.assign(normals, 0.0f); break;
+        default: model->texcoords.assign(texcoords, 0.0f); break;
+        }
     });
 }
 
