@@ -55,7 +55,7 @@ void say(const char* format, ...)
 // Times every way once per round, rounds after one untimed warm-up round
 // (which also brings the file into the page cache), so that a change in the
 // machine's load during the run falls on all ways alike; each call comes
-// after a pause of 10 ms. Gives each way's median milliseconds and what its
+// after a pause of 3 ms. Gives each way's median milliseconds and what its
 // last call returned; a way that throws or returns -1 (another reader's
 // failure) gets -1.
 void time_interleaved(int runs, std::vector<std::function<long()>>& ways, std::vector<double>& ms,
@@ -68,10 +68,11 @@ void time_interleaved(int runs, std::vector<std::function<long()>>& ways, std::v
         for (size_t w = 0; w < ways.size(); ++w) {
             if (!ways[w] || failed[w])
                 continue;
-            // Threads the way before may leave running a little (a pool's
-            // helpers watching for a next step, rapidobj's release of its
-            // buffers) end before this way starts.
-            usleep(10000);
+            // Threads the way before leaves watching for a next step (this
+            // library's helpers, for up to 2 ms) are asleep before this way
+            // starts. Longer pauses were seen to slow a one-thread read
+            // after them now and then on this machine's virtual processors.
+            usleep(3000);
             double start = now_ms();
             try {
                 results[w] = ways[w]();
@@ -378,7 +379,7 @@ int main(int argc, char** argv)
     say("- load average at the start (1, 5, 15 minutes, runnable/total, last pid): %s\n",
         first_line("/proc/loadavg").c_str());
     say("- every time is the median of %d runs in this process (5 x as many for the 5k file) after one warm-up round;\n"
-        "  the readers take turns run by run, each run after a pause of 10 ms; files are in the page cache\n",
+        "  the readers take turns run by run, each run after a pause of 3 ms; files are in the page cache\n",
         runs);
     say("- tinyobjloader: %s; assimp: %s\n",
         have_tinyobj() ? "built in (Debian libtinyobjloader-dev, LoadObj with triangulation)"
