@@ -43,7 +43,8 @@ MoxRoom mox_reserve_large(std::vector<T>& array, size_t count)
 // callers order them) is written from its start at once, while the other
 // threads fault in the rooms' pages part by part, in order, ahead of it;
 // once all parts are taken, each other array is written on a thread of its
-// own. With no large room, every array is written in the calling thread.
+// own. Rooms of less than 4 MiB in all are not worth a thread: then every
+// array is written in the calling thread.
 template <class Write>
 void mox_write_rooms(const MoxRoom* rooms, size_t count, const Write& write)
 {
@@ -51,7 +52,7 @@ void mox_write_rooms(const MoxRoom* rooms, size_t count, const Write& write)
     for (size_t r = 0; r < count; ++r)
         total += rooms[r].bytes;
     const size_t parts = total >> 21;
-    if (parts == 0) {
+    if (parts < 2) {
         for (size_t r = 0; r < count; ++r)
             write(r);
         return;

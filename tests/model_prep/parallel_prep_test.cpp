@@ -194,6 +194,19 @@ TEST(ParallelPrepare, SmallModelsStartNoThread)
     moxPrepareModel(model.get());
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(process_threads(), before);
+
+    // A file of one chunk whose arrays take between 2 and 4 MB is read in
+    // the calling thread too.
+    std::string text;
+    for (int v = 0; v < 30000; ++v)
+        text += "v " + std::to_string(v % 97) + " " + std::to_string(v % 89) + " " + std::to_string(v % 83) + "\n";
+    for (int t = 0; t < 55000; ++t)
+        text += "f " + std::to_string(t % 29998 + 1) + " " + std::to_string(t % 29998 + 2) + " " +
+                std::to_string(t % 29998 + 3) + "\n";
+    const std::unique_ptr<MoxModel> read =
+        moxReadOBJText("one-chunk.obj", text, [](const std::string&, std::string*) { return false; });
+    EXPECT_GT(read->triangles.size() * sizeof(MoxTriangle), size_t{2} << 20);
+    EXPECT_EQ(process_threads(), before);
 }
 #endif
 
