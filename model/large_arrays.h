@@ -16,6 +16,9 @@
 // Arrays of at least this many bytes are large.
 constexpr size_t mox_large_array_bytes = size_t{1} << 20;
 
+// Arrays of less than this many bytes in all are not worth a thread.
+constexpr size_t mox_threaded_array_bytes = size_t{4} << 20;
+
 // The room an array's values are to take: its storage, not yet written.
 struct MoxRoom {
     char* data = nullptr;
@@ -43,8 +46,8 @@ MoxRoom mox_reserve_large(std::vector<T>& array, size_t count)
 // callers order them) is written from its start at once, while the other
 // threads fault in the rooms' pages part by part, in order, ahead of it;
 // once all parts are taken, each other array is written on a thread of its
-// own. Rooms of less than 4 MiB in all are not worth a thread: then every
-// array is written in the calling thread.
+// own. Rooms of less than mox_threaded_array_bytes in all are written in
+// the calling thread.
 template <class Write>
 void mox_write_rooms(const MoxRoom* rooms, size_t count, const Write& write)
 {
@@ -52,7 +55,7 @@ void mox_write_rooms(const MoxRoom* rooms, size_t count, const Write& write)
     for (size_t r = 0; r < count; ++r)
         total += rooms[r].bytes;
     const size_t parts = total >> 21;
-    if (parts < 2) {
+    if (total < mox_threaded_array_bytes) {
         for (size_t r = 0; r < count; ++r)
             write(r);
         return;
