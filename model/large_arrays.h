@@ -54,12 +54,12 @@ void mox_write_rooms(const MoxRoom* rooms, size_t count, const Write& write)
     size_t total = 0;
     for (size_t r = 0; r < count; ++r)
         total += rooms[r].bytes;
-    const size_t parts = total >> 21;
     if (total < mox_threaded_array_bytes) {
         for (size_t r = 0; r < count; ++r)
             write(r);
         return;
     }
+    const size_t parts = total >> 21;  // of 2 MiB or a little more
     mox_parallel_for(count + parts, [&](size_t task) {
         if (task == 0 || task > parts) {
             write(task == 0 ? 0 : task - parts);
