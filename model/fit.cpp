@@ -1,6 +1,7 @@
 // Unit-cube fitting, facet normals, the preparation of a model for the
 // program, and the small vector operations they share.
 // Intermediates are doubles; every stored value is rounded to float.
+#include <atomic>
 #include <cmath>
 
 #include "model/large_arrays.h"
@@ -112,8 +113,8 @@ float moxFitUnitCube(MoxModel* model)
 
 namespace {
 
-// The facet normal of triangle t into slot t + 1.
-void face_normal(MoxModel* model, const std::vector<float>& vertices, uint32_t t)
+// The facet normal of triangle t into slot t + 1 of facets.
+void face_normal(MoxModel* model, float* facets, const std::vector<float>& vertices, uint32_t t)
 {
     MoxTriangle& triangle = model->triangles[t];
     triangle.facet_index = t + 1;
@@ -125,7 +126,7 @@ void face_normal(MoxModel* model, const std::vector<float>& vertices, uint32_t t
         u[a] = static_cast<float>(static_cast<double>(p1[a]) - p0[a]);
         w[a] = static_cast<float>(static_cast<double>(p2[a]) - p0[a]);
     }
-    float* n = model->facet_normals.data() + 3 * (static_cast<size_t>(t) + 1);
+    float* n = facets + 3 * (static_cast<size_t>(t) + 1);
     moxCross3(u, w, n);
     moxNormalize3(n);
 }
@@ -142,14 +143,20 @@ void moxPrepareModel(MoxModel* model)
 void moxFaceNormals(MoxModel* model)
 {
     const uint32_t count = model->triangle_count;
-    std::vector<float>().swap(model->facet_normals);
     model->facet_normal_count = count;
-    mox_assign_large(model->facet_normals, 3 * (static_cast<size_t>(count) + 1), 0.0f);
+    const size_t values = 3 * (static_cast<size_t>(count) + 1);
+    mox_reserve_faulted(model->facet_normals, values);
+    float* facets = model->facet_normals.data();
 
+    // The first range's task gives the array its values as the others start.
     const uint32_t limit = mox_slot_limit(model->triangles, count);
     const std::vector<float>& vertices = model->vertices;
-    mox_parallel_ranges(limit, [&](size_t, size_t begin, size_t end) {
-        for (size_t t = begin; t < end; ++t) face_normal(model, vertices, uint32_t(t));
+    std::atomic<size_t> grown{0};
+    mox_parallel_ranges(limit, [&](size_t r, size_t begin, size_t end) {
+        if (r == 0)
+            mox_grow(model->facet_normals, values, &grown);
+        mox_wait_until(grown, 3 * (end + 1));
+        for (size_t t = begin; t < end; ++t) face_normal(model, facets, vertices, uint32_t(t));
     });
 }
 

@@ -2,10 +2,11 @@
 // huge pages before it is first written, where the system offers them, and
 // its fresh pages are faulted in side by side on several threads, so that
 // the kernel's zeroing of them is shared out, while its values are written
-// in one pass behind them.
+// in one pass behind them, or in the step that fills them (mox_grow).
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -76,6 +77,33 @@ void mox_write_rooms(const MoxRoom* rooms, size_t count, const Write& write)
             from = end;
         }
     });
+}
+
+// Reserves room for count values, as mox_reserve_large, and faults its
+// pages in side by side, leaving the values to be written by mox_grow.
+template <class T>
+void mox_reserve_faulted(std::vector<T>& array, size_t count)
+{
+    const MoxRoom room = mox_reserve_large(array, count);
+    mox_write_rooms(&room, 1, [](size_t) {});
+}
+
+// Gives array, whose room mox_reserve_large made, its count values (zero)
+// inside a step that then writes them: the step's first task calls this,
+// and grows the array a megabyte at a time, in order, saying in grown how
+// far it has got; every task waits (mox_wait_until) only for the part it
+// writes. So writing a large array's zeros, which one thread must do, is
+// not a step of its own that the other threads wait out. The storage does
+// not move: tasks write through its address, taken before the step.
+template <class T>
+void mox_grow(std::vector<T>& array, size_t count, std::atomic<size_t>* grown)
+{
+    const size_t part = std::max<size_t>(mox_large_array_bytes / sizeof(T), 1);
+    for (size_t size = array.size(); size < count;) {
+        size = std::min(count, size + part);
+        array.resize(size);
+        grown->store(size, std::memory_order_release);
+    }
 }
 
 // As array.assign(count, value), releasing the previous storage first.

@@ -9,6 +9,7 @@
 #include "model/scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <type_traits>
@@ -436,6 +437,7 @@ void moxFirstPass(const ObjText& text, Chunk* chunk)
 struct FillState {
     const ObjText* text = nullptr;
     MoxModel* model = nullptr;
+    MoxTriangle* triangles = nullptr;  // the model's, taken before the filling pass gives them values
     Chunk* chunk = nullptr;
     uint32_t group = 0;  // entry of chunk->groups
     uint32_t material = 0;
@@ -674,7 +676,7 @@ const char* fill_face(FillState* state, const char* p)
                   model->vertex_count,
                   model->texcoord_count,
                   model->normal_count,
-                  state->model->triangles.data() + state->next_triangle,
+                  state->triangles + state->next_triangle,
                   state->end_triangle - state->next_triangle,
                   group.group->triangle_list.data() + group.start + group.filled,
                   group.count - group.filled,
@@ -792,12 +794,13 @@ const char* fill_material(FillState* state, const char* p)
 }
 
 // Fills one chunk from the slots and state that merging the counts gave it.
-void moxFillPass(const ObjText& text, MoxModel* model, Chunk* chunk, bool last_chunk,
+void moxFillPass(const ObjText& text, MoxModel* model, MoxTriangle* triangles, Chunk* chunk, bool last_chunk,
                  const std::unordered_map<std::string, uint32_t>* material_by_name)
 {
     FillState state;
     state.text = &text;
     state.model = model;
+    state.triangles = triangles;
     state.chunk = chunk;
     state.material_by_name = material_by_name;
     state.material = chunk->material;
@@ -906,24 +909,26 @@ void merge_counts(MoxModel* model, std::vector<Chunk>* chunks)
         mox_assign_large(g->triangle_list, g->triangle_count, 0u);
 }
 
-// Gives the model's arrays their counted sizes, every value zero: each
-// array written on a thread of its own while their pages are faulted in
-// side by side (a small model's all in the calling thread).
+// Gives the model's arrays room for their counted sizes. The vertices,
+// normals and texture coordinates are given their values (zero) here, each
+// array on a thread of its own while the pages of all four are faulted in
+// side by side (a small model's all in the calling thread); the triangles
+// are given theirs as the filling pass starts (fill_chunks).
 void size_arrays(MoxModel* model)
 {
     const size_t vertices = (size_t(model->vertex_count) + 1) * 3;
     const size_t normals = model->normal_count > 0 ? (size_t(model->normal_count) + 1) * 3 : 0;
     const size_t texcoords = model->texcoord_count > 0 ? (size_t(model->texcoord_count) + 1) * 2 : 0;
-    const MoxRoom rooms[4] = {mox_reserve_large(model->triangles, model->triangle_count),
-                              mox_reserve_large(model->vertices, vertices),
+    const MoxRoom rooms[4] = {mox_reserve_large(model->vertices, vertices),
                               mox_reserve_large(model->normals, normals),
-                              mox_reserve_large(model->texcoords, texcoords)};
+                              mox_reserve_large(model->texcoords, texcoords),
+                              mox_reserve_large(model->triangles, model->triangle_count)};
     mox_write_rooms(rooms, 4, [&](size_t array) {
         switch (array) {
-        case 0: model->triangles.assign(model->triangle_count, MoxTriangle{}); break;
-        case 1: model->vertices.assign(vertices, 0.0f); break;
-        case 2: model->normals.assign(normals, 0.0f); break;
-        default: model->texcoords.assign(texcoords, 0.0f); break;
+        case 0: model->vertices.assign(vertices, 0.0f); break;
+        case 1: model->normals.assign(normals, 0.0f); break;
+        case 2: model->texcoords.assign(texcoords, 0.0f); break;
+        default: break;
         }
     });
 }
@@ -935,7 +940,8 @@ uint32_t material_of(const std::unordered_map<std::string, uint32_t>& by_name, c
     return found != by_name.end() ? found->second : 0;
 }
 
-// Fills every chunk.
+// Fills every chunk. The first chunk's task first gives the triangles
+// their values, part by part; a chunk with triangles waits for its own.
 void fill_chunks(const ObjText& text, MoxModel* model, std::vector<Chunk>* chunks)
 {
     std::unordered_map<std::string, uint32_t> material_by_name;
@@ -947,9 +953,15 @@ void fill_chunks(const ObjText& text, MoxModel* model, std::vector<Chunk>* chunk
         if (chunk.counted_end.has_material)
             material = material_of(material_by_name, chunk.counted_end.material);
     }
+    MoxTriangle* triangles = model->triangles.data();
+    std::atomic<size_t> grown{0};
     mox_parallel_for(chunks->size(), [&](size_t c) {
         Chunk* chunk = &(*chunks)[c];
-        moxFillPass(text, model, chunk, c + 1 == chunks->size(), &material_by_name);
+        if (c == 0)
+            mox_grow(model->triangles, model->triangle_count, &grown);
+        if (chunk->triangles > 0)
+            mox_wait_until(grown, std::min<uint64_t>(chunk->first_triangle + chunk->triangles, model->triangle_count));
+        moxFillPass(text, model, triangles, chunk, c + 1 == chunks->size(), &material_by_name);
         if (text.mapped)
             moxReleasePages(chunk->begin, size_t(chunk->end - chunk->begin));
     });
@@ -1067,7 +1079,13 @@ std::vector<const char*> moxChunkStarts(const char* begin, const char* end)
         const unsigned threads = moxThreadCount();
         if (size < mox_parallel_read_bytes || threads == 1)
             return starts;
-        chunk_bytes = std::max<uint64_t>(size / (2 * uint64_t(threads)), uint64_t{1} << 20);
+        // Two chunks for each thread; on six threads or more, one fewer.
+        // The first chunk's thread also gives the triangles their values
+        // (fill_chunks), which there takes about as long as filling a chunk;
+        // on fewer threads a chunk takes so much longer that one chunk fewer
+        // would leave the other threads a chunk more each.
+        const uint64_t chunks = threads >= 6 ? 2 * uint64_t(threads) - 1 : 2 * uint64_t(threads);
+        chunk_bytes = std::max<uint64_t>(size / chunks, uint64_t{1} << 20);
     }
     const char* p = begin;
     while (uint64_t(end - p) > chunk_bytes) {

@@ -212,6 +212,13 @@ void mox_parallel_for(size_t count, const std::function<void(size_t)>& task)
         std::rethrow_exception(failure);
 }
 
+void mox_wait_until(const std::atomic<size_t>& value, size_t at_least)
+{
+    auto there = [&] { return value.load(std::memory_order_acquire) >= at_least; };
+    while (!there())
+        watch_for(there);
+}
+
 size_t mox_range_count(size_t count)
 {
     // Up to four ranges per thread, taken as threads come free, so that a

@@ -7,6 +7,7 @@
 // One task, or one thread, runs in the calling thread through the same code.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,10 @@ unsigned moxThreadCount();
 
 // Runs task(i) for every i in [0, count).
 void mox_parallel_for(size_t count, const std::function<void(size_t)>& task);
+
+// Waits, watching, until value holds at least at_least: for another task
+// of the same step, which is running, to get there.
+void mox_wait_until(const std::atomic<size_t>& value, size_t at_least);
 
 // How many contiguous ranges [0, count) is split into: one per
 // range_elements elements, at most four per thread, at least 1.

@@ -9,6 +9,7 @@
 // size. Large models are worked on in ranges of triangles and in blocks of
 // vertices on several threads, with the same result.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -199,13 +200,12 @@ uint32_t mark_averaged(const CornerLists& lists, const FacetOf& facet, float thr
 // order, numbered from next. Each corner takes its own normal number, so a
 // triangle that names the vertex at two or three corners numbers all of
 // them.
-void make_normals(MoxModel* model, const CornerLists& lists, const FacetOf& facet, const uint8_t* marks,
-                  size_t b, uint32_t next)
+void make_normals(MoxModel* model, float* normals, const CornerLists& lists, const FacetOf& facet,
+                  const uint8_t* marks, size_t b, uint32_t next)
 {
     const size_t end = block_end_vertex(b, model->vertex_count);
     const uint32_t* start = lists.start.data();
     const uint32_t* corners = lists.corners.get();
-    float* normals = model->normals.data();
     MoxTriangle* triangles = model->triangles.data();
     for (size_t i = block_first_vertex(b); i < end; ++i) {
         const uint32_t first = start[i], last = start[i + 1];
@@ -277,8 +277,17 @@ void moxVertexNormals(MoxModel* model, float angle)
         normal_count += normals;
     }
 
-    mox_assign_large(model->normals, 3 * (static_cast<size_t>(normal_count) + 1), 0.0f);
-    for_each_block(vertex_count,
-                   [&](size_t b) { make_normals(model, lists, facet, marks.get(), b, block_first[b]); });
+    // The first block's task gives the array its values as the others start.
+    const size_t values = 3 * (static_cast<size_t>(normal_count) + 1);
+    mox_reserve_faulted(model->normals, values);
+    float* normals = model->normals.data();
+    std::atomic<size_t> grown{0};
+    for_each_block(vertex_count, [&](size_t b) {
+        if (b == 0)
+            mox_grow(model->normals, values, &grown);
+        const size_t end = b + 1 < block_first.size() ? block_first[b + 1] : size_t(normal_count) + 1;
+        mox_wait_until(grown, std::min(3 * end, values));
+        make_normals(model, normals, lists, facet, marks.get(), b, block_first[b]);
+    });
     model->normal_count = normal_count;
 }

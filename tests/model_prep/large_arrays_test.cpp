@@ -1,10 +1,13 @@
 // mox_assign_large gives exactly what assign gives, on both sides of the size
-// from which arrays are advised for huge pages, and keeps no old storage.
+// from which arrays are advised for huge pages, and keeps no old storage;
+// mox_grow gives an array its values inside a step that writes them.
 #include "model/large_arrays.h"
 #include "model/mox.h"
+#include "model/parallel.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 
 TEST(LargeArrays, AssignsLikeAssignAndReleasesTheOldStorage)
@@ -29,4 +32,35 @@ TEST(LargeArrays, RecordsOfAnyKind)
     mox_assign_large(triangles, (size_t{5} << 20) / sizeof(MoxTriangle), value);
     for (const MoxTriangle& t : triangles)
         ASSERT_EQ(std::memcmp(&t, &value, sizeof value), 0);
+}
+
+// An array grown in the first task of a step while the step's other tasks
+// wait for, then write, their own parts: every value is the task's, none is
+// lost to a later zero, and the array ends with exactly its count, also
+// when the previous storage was larger and on one thread.
+TEST(LargeArrays, GrownInAStepWhileTheOtherTasksWriteTheirParts)
+{
+    MoxTunablesGuard guard;
+    const size_t count = (size_t{9} << 20) / sizeof(uint32_t) + 5;  // several parts
+    for (unsigned threads : {1u, 4u}) {
+        moxTunables.threads = threads;
+        std::vector<uint32_t> array(2 * count, 7);
+        mox_reserve_faulted(array, count);
+        ASSERT_TRUE(array.empty());
+        uint32_t* values = array.data();
+        std::atomic<size_t> grown{0};
+        const size_t tasks = 64;
+        mox_parallel_for(tasks, [&](size_t task) {
+            if (task == 0)
+                mox_grow(array, count, &grown);
+            const size_t begin = mox_range_begin(count, tasks, task), end = mox_range_begin(count, tasks, task + 1);
+            mox_wait_until(grown, end);
+            for (size_t i = begin; i < end; ++i)
+                values[i] = uint32_t(i);
+        });
+        ASSERT_EQ(array.size(), count);
+        EXPECT_EQ(array.capacity(), count);
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(array[i], uint32_t(i)) << "at " << i << " on " << threads << " threads";
+    }
 }
