@@ -202,6 +202,7 @@ struct ChunkGroup {
     MoxGroup* group = nullptr;  // set when the counts are merged
     uint32_t count = 0;         // triangles counted into it in this chunk
     uint32_t start = 0;         // where this chunk's triangles go in its triangle_list
+    uint32_t* list = nullptr;   // that list's storage, taken before the filling pass gives it values
     uint32_t filled = 0;        // triangles filled into it
     uint32_t material = 0;      // the last material the chunk gave it, when material_set
     bool material_set = false;
@@ -678,7 +679,7 @@ const char* fill_face(FillState* state, const char* p)
                   model->normal_count,
                   state->triangles + state->next_triangle,
                   state->end_triangle - state->next_triangle,
-                  group.group->triangle_list.data() + group.start + group.filled,
+                  group.list + group.start + group.filled,
                   group.count - group.filled,
                   state->next_triangle};
     Corner first, last;
@@ -872,7 +873,7 @@ MoxGroup* ensure_group(MoxModel* model, GroupIndex* index, const std::string& na
 }
 
 // In file order: the groups as they first appear, the libraries as they
-// are named, each chunk's first slots; then the group lists sized.
+// are named, each chunk's first slots; then room for the group lists.
 void merge_counts(MoxModel* model, std::vector<Chunk>* chunks)
 {
     GroupIndex index;
@@ -906,7 +907,7 @@ void merge_counts(MoxModel* model, std::vector<Chunk>* chunks)
     model->texcoord_count = uint32_t(texcoords);
     model->triangle_count = uint32_t(triangles);
     for (MoxGroup* g = model->groups.get(); g; g = g->next.get())
-        mox_assign_large(g->triangle_list, g->triangle_count, 0u);
+        mox_reserve_large(g->triangle_list, g->triangle_count);
 }
 
 // Gives the model's arrays room for their counted sizes. The vertices,
@@ -940,8 +941,9 @@ uint32_t material_of(const std::unordered_map<std::string, uint32_t>& by_name, c
     return found != by_name.end() ? found->second : 0;
 }
 
-// Fills every chunk. The first chunk's task first gives the triangles
-// their values, part by part; a chunk with triangles waits for its own.
+// Fills every chunk. The first chunk's task first gives the groups' lists
+// their values, then the triangles theirs, part by part; a chunk with
+// triangles waits for its own, and so for its lists too.
 void fill_chunks(const ObjText& text, MoxModel* model, std::vector<Chunk>* chunks)
 {
     std::unordered_map<std::string, uint32_t> material_by_name;
@@ -953,12 +955,18 @@ void fill_chunks(const ObjText& text, MoxModel* model, std::vector<Chunk>* chunk
         if (chunk.counted_end.has_material)
             material = material_of(material_by_name, chunk.counted_end.material);
     }
+    for (Chunk& chunk : *chunks)
+        for (ChunkGroup& group : chunk.groups)
+            group.list = group.group->triangle_list.data();
     MoxTriangle* triangles = model->triangles.data();
     std::atomic<size_t> grown{0};
     mox_parallel_for(chunks->size(), [&](size_t c) {
         Chunk* chunk = &(*chunks)[c];
-        if (c == 0)
+        if (c == 0) {
+            for (MoxGroup* g = model->groups.get(); g; g = g->next.get())
+                g->triangle_list.resize(g->triangle_count);
             mox_grow(model->triangles, model->triangle_count, &grown);
+        }
         if (chunk->triangles > 0)
             mox_wait_until(grown, std::min<uint64_t>(chunk->first_triangle + chunk->triangles, model->triangle_count));
         moxFillPass(text, model, triangles, chunk, c + 1 == chunks->size(), &material_by_name);
