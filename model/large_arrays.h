@@ -1,8 +1,10 @@
 // The model's large arrays. An array of a megabyte or more is advised for
 // huge pages before it is first written, where the system offers them, and
 // its fresh pages are faulted in side by side on several threads, so that
-// the kernel's zeroing of them is shared out, while its values are written
-// in one pass behind them, or in the step that fills them (mox_grow).
+// the kernel's zeroing of them is shared out. Its values (zeros, as a
+// vector is sized) are written in one pass, which one thread must do:
+// behind the faulting, or by the first task of the step that then fills
+// the array (mox_grow), so that the other threads do not wait it out.
 #pragma once
 
 #include <algorithm>
@@ -42,13 +44,13 @@ MoxRoom mox_reserve_large(std::vector<T>& array, size_t count)
     return MoxRoom{storage, bytes};
 }
 
-// Writes the arrays whose rooms these are, write(r) writing array r, while
-// their pages are faulted in side by side. The first array (the largest, as
-// callers order them) is written from its start at once, while the other
-// threads fault in the rooms' pages part by part, in order, ahead of it;
-// once all parts are taken, each other array is written on a thread of its
-// own. Rooms of less than mox_threaded_array_bytes in all are written in
-// the calling thread.
+// Writes the arrays whose rooms these are, write(r) writing array r (or
+// nothing, for an array left to mox_grow), while their pages are faulted
+// in side by side. The first array is written from its start at once,
+// while the other threads fault in the rooms' pages part by part, in
+// order, ahead of it; once all parts are taken, each other array is written
+// on a thread of its own. Rooms of less than mox_threaded_array_bytes in
+// all are written in the calling thread.
 template <class Write>
 void mox_write_rooms(const MoxRoom* rooms, size_t count, const Write& write)
 {
@@ -104,14 +106,6 @@ void mox_grow(std::vector<T>& array, size_t count, std::atomic<size_t>* grown)
         array.resize(size);
         grown->store(size, std::memory_order_release);
     }
-}
-
-// As array.assign(count, value), releasing the previous storage first.
-template <class T>
-void mox_assign_large(std::vector<T>& array, size_t count, const T& value)
-{
-    const MoxRoom room = mox_reserve_large(array, count);
-    mox_write_rooms(&room, 1, [&](size_t) { array.assign(count, value); });
 }
 
 // Working storage of count values that are all written before any is read:

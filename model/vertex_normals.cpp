@@ -115,7 +115,13 @@ CornerLists list_corners(MoxModel* model, uint32_t triangle_count, bool* numbere
     lists.block_start[blocks] = lists.count;
     lists.corners = mox_scratch_array<uint32_t>(lists.count);
     uint32_t* corners = lists.corners.get();
+    // The segment starts, zeros for order_block to count in, are given
+    // their values by the first range's task.
+    const size_t starts = static_cast<size_t>(vertex_count) + 2;
+    mox_reserve_large(lists.start, starts);
     mox_parallel_ranges(triangle_count, [&](size_t r, size_t begin, size_t end) {
+        if (r == 0)
+            lists.start.resize(starts);
         uint32_t* next = place.data() + r * blocks;
         for (size_t t = begin; t < end; ++t)
             for (uint32_t k = 0; k < 3; ++k) {
@@ -124,7 +130,6 @@ CornerLists list_corners(MoxModel* model, uint32_t triangle_count, bool* numbere
                     corners[next[(v - 1) >> block_shift]++] = static_cast<uint32_t>(3 * t + k);
             }
     });
-    mox_assign_large(lists.start, static_cast<size_t>(vertex_count) + 2, 0u);
     lists.start[size_t(vertex_count) + 1] = lists.count;
     return lists;
 }

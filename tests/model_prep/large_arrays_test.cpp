@@ -1,6 +1,7 @@
-// mox_assign_large gives exactly what assign gives, on both sides of the size
-// from which arrays are advised for huge pages, and keeps no old storage;
-// mox_grow gives an array its values inside a step that writes them.
+// mox_reserve_faulted and mox_grow give an array exactly its count of zeros,
+// on both sides of the sizes from which arrays are advised for huge pages
+// and faulted in on several threads, and keep no old storage; and they do
+// so inside a step whose tasks write the values.
 #include "model/large_arrays.h"
 #include "model/mox.h"
 #include "model/parallel.h"
@@ -10,17 +11,21 @@
 #include <atomic>
 #include <cstring>
 
-TEST(LargeArrays, AssignsLikeAssignAndReleasesTheOldStorage)
+TEST(LargeArrays, GrowsToExactlyItsCountOfZerosAndReleasesTheOldStorage)
 {
     const size_t counts[] = {0, 1, 1000, (size_t{4} << 20) / sizeof(float) - 1, (size_t{4} << 20) / sizeof(float),
                              (size_t{9} << 20) / sizeof(float) + 3};
     for (size_t count : counts) {
         std::vector<float> array(2 * count + 7, 5.0f);
-        mox_assign_large(array, count, 0.25f);
+        mox_reserve_faulted(array, count);
+        ASSERT_TRUE(array.empty());
+        std::atomic<size_t> grown{0};
+        mox_grow(array, count, &grown);
         ASSERT_EQ(array.size(), count);
+        EXPECT_EQ(grown.load(), count);
         EXPECT_EQ(array.capacity(), count) << "the previous, larger storage is gone";
         for (size_t i = 0; i < count; ++i)
-            ASSERT_EQ(array[i], 0.25f) << "at " << i << " of " << count;
+            ASSERT_EQ(array[i], 0.0f) << "at " << i << " of " << count;
     }
 }
 
@@ -28,10 +33,14 @@ TEST(LargeArrays, RecordsOfAnyKind)
 {
     std::vector<MoxTriangle> triangles(3);
     triangles[1].vertex_index[2] = 9;
-    const MoxTriangle value{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, 10};
-    mox_assign_large(triangles, (size_t{5} << 20) / sizeof(MoxTriangle), value);
+    const size_t count = (size_t{5} << 20) / sizeof(MoxTriangle);
+    mox_reserve_faulted(triangles, count);
+    std::atomic<size_t> grown{0};
+    mox_grow(triangles, count, &grown);
+    ASSERT_EQ(triangles.size(), count);
+    const MoxTriangle zero{};
     for (const MoxTriangle& t : triangles)
-        ASSERT_EQ(std::memcmp(&t, &value, sizeof value), 0);
+        ASSERT_EQ(std::memcmp(&t, &zero, sizeof zero), 0);
 }
 
 // An array grown in the first task of a step while the step's other tasks
