@@ -82,7 +82,9 @@ void mox_write_rooms(const MoxRoom* rooms, size_t count, const Write& write)
 }
 
 // Reserves room for count values, as mox_reserve_large, and faults its
-// pages in side by side, leaving the values to be written by mox_grow.
+// pages in side by side when it takes mox_threaded_array_bytes or more
+// (a smaller room's pages come in as mox_grow writes them), leaving the
+// values to mox_grow.
 template <class T>
 void mox_reserve_faulted(std::vector<T>& array, size_t count)
 {
