@@ -14,6 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
+. scripts/freeglut-source.sh
 
 if [ "$WINDOWS_ZIP" != yes ]; then
     echo "package-windows: needs Debian 12 or later or Ubuntu 24.04 or later (freeglut 3's source package, GCC 11 or later)" >&2
@@ -43,47 +44,13 @@ quietly() {
     }
 }
 
-# Debian's freeglut source package, unpacked under $cache/freeglut-source
-# once; prints the source folder.
-freeglut_source() {
-    local dir="$cache/freeglut-source" apt_dir="$cache/apt"
-    local found
-    found="$(find "$dir" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*' 2>/dev/null | head -n 1)"
-    if [ -n "$found" ]; then
-        echo "$found"
-        return
-    fi
-    echo "package-windows: getting freeglut's source with apt-get source (once)" >&2
-    rm -rf "$apt_dir"
-    mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-    # deb-src versions of the configured sources, one-line and deb822 alike.
-    local file
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$file" ] && sed -n 's/^[[:space:]]*deb\([[:space:]]\)/deb-src\1/p' "$file"
-    done >"$apt_dir/sources.list"
-    for file in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$file" ] && sed 's/^Types:.*/Types: deb-src/' "$file" >"$apt_dir/sources.list.d/${file##*/}"
-    done
-    local apt=(apt-get -q -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-               -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-               -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
-               -o "APT::Sandbox::User=$(id -un)")
-    # A source without deb-src indexes fails its part of the update only.
-    quietly "$cache/apt-update.log" "${apt[@]}" update || true
-    rm -rf "$dir.part"
-    mkdir -p "$dir.part"
-    (cd "$dir.part" && quietly "$cache/apt-source.log" "${apt[@]}" source freeglut) || return 1
-    mv "$dir.part" "$dir"
-    find "$dir" -mindepth 1 -maxdepth 1 -type d -name 'freeglut-*' | head -n 1
-}
-
 # freeglut built static for Windows and installed into $cache/freeglut;
 # prints the folder of its CMake package.
 freeglut_package() {
     local prefix="$cache/freeglut"
     if [ "$(cat "$prefix/built-with" 2>/dev/null)" != "$compiler" ]; then
         local source
-        source="$(freeglut_source)"
+        source="$(freeglut_source "$cache/freeglut-source" package-windows)"
         echo "package-windows: building ${source##*/} for Windows (once)" >&2
         rm -rf "$prefix" "$cache/freeglut-build"
         quietly "$cache/freeglut-build.log" cmake -S "$source" -B "$cache/freeglut-build" \

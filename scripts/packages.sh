@@ -77,18 +77,22 @@ os_codename() (
 # and dbus-daemon is a package of its own. The Windows zip
 # needs freeglut 3's source package (its CMake build) and a cross compiler
 # with float from_chars (GCC 11 or later): Debian 12 and Ubuntu 24.04 on.
+# The browser build needs Emscripten 3.1 (Debian 12 and Ubuntu 24.04 ship
+# 3.1.6, Debian 13 3.1.69); Debian 11 and Ubuntu 22.04 have older ones.
 case "$(os_codename)" in
     bullseye | jammy)
         GLUT_PACKAGES=(freeglut3-dev)
         FUZZ_PACKAGES=(clang)
         DBUS_PACKAGES=(dbus)
         WINDOWS_ZIP=no
+        WEB_BUILD=no
         ;;
     *)
         GLUT_PACKAGES=(libglut-dev)
         FUZZ_PACKAGES=(clang libclang-rt-dev)
         DBUS_PACKAGES=(dbus-daemon)
         WINDOWS_ZIP=yes
+        WEB_BUILD=yes
         ;;
 esac
 
@@ -115,6 +119,14 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix dpkg-dev zip)
 # Its tests besides: GoogleTest's sources, cross-built; and for Wine 10's
 # Debian 13 root, debootstrap, Debian's keys (on Ubuntu) and unzip.
 WINDOWS_TEST_PACKAGES=(googletest debootstrap debian-archive-keyring unzip)
+# The browser build (scripts/package-web.sh): Emscripten with its Node.js,
+# CMake and make, dpkg-source for freeglut's source package (its fonts), zip.
+WEB_PACKAGES=(emscripten cmake make dpkg-dev zip)
+# The browser stage of the tests besides: the three engines (Chromium,
+# Firefox ESR, and WebKitGTK through its WebDriver). npm, for their drivers
+# (puppeteer-core, selenium-webdriver), comes with Node.js where Node.js is
+# not Debian's own, and is installed only where there is none.
+WEB_TEST_PACKAGES=(chromium firefox-esr webkit2gtk-driver)
 # The desktop stages of the tests: openbox and the picom compositor; mutter,
 # GNOME's window manager, with a session bus of its own, and its Xwayland
 # for GNOME's Wayland session.

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Orbilux in the browser: builds the program for WebAssembly with this
+# system's Emscripten (Debian 12 and Ubuntu 24.04: 3.1.6, Debian 13: 3.1.69)
+# and writes build-web/orbilux-web/, the folder any static web server can
+# serve (index.html and what it loads), and build-web/Orbilux-VERSION-web.zip
+# holding it. Prints the folder's path.
+#
+# The bitmap fonts are freeglut's own, compiled from the source package of
+# this system's release (apt-get source), kept in a cache folder:
+# ORBILUX_WEB_CACHE, by default ~/.cache/orbilux-web.
+#
+# --tests also builds the model library's unit tests for WebAssembly, to run
+# under Node.js (build-web/tests, for the browser stage of the test command).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+. scripts/freeglut-source.sh
+
+if [ "$WEB_BUILD" != yes ]; then
+    echo "package-web: needs Debian 12 or later or Ubuntu 24.04 or later (Emscripten 3.1)" >&2
+    exit 1
+fi
+with_tests=0
+[ "${1-}" = --tests ] && with_tests=1
+install_missing_packages "${WEB_PACKAGES[@]}"
+cache="${ORBILUX_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orbilux-web}"
+mkdir -p "$cache" build-web
+jobs="$(nproc)"
+# Emscripten 3.1.6 finds its JavaScript tools' modules (acorn) only there.
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+
+# Runs a build step quietly, its log kept in $1; shows the log's end when it fails.
+quietly() {
+    local log="$1"
+    shift
+    "$@" >"$log" 2>&1 || {
+        tail -n 40 "$log"
+        echo "package-web: failed: $* (log: $log)" >&2
+        return 1
+    }
+}
+
+freeglut="$(freeglut_source "$cache/freeglut-source" package-web)"
+build=build-web/build
+quietly build-web/configure.log emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    -DORBILUX_TESTS=OFF -DORBILUX_FREEGLUT_SOURCE="$freeglut"
+quietly build-web/build.log cmake --build "$build" -j"$jobs" --target orbilux
+if [ "$with_tests" -eq 1 ]; then
+    quietly build-web/tests-configure.log emcmake cmake -S . -B build-web/tests -DCMAKE_BUILD_TYPE=Release \
+        -DORBILUX_TESTS=ON -DORBILUX_FREEGLUT_SOURCE="$freeglut"
+    quietly build-web/tests-build.log cmake --build build-web/tests -j"$jobs"
+fi
+
+# The folder: the page, the program, the licences of what is built in.
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+folder=build-web/orbilux-web
+rm -rf "$folder" build-web/Orbilux-*-web.zip
+mkdir -p "$folder/licences"
+cp web/page/index.html web/page/page.js web/page/orbilux.css "$folder/"
+cp packaging/icons/hicolor/32x32/apps/orbilux.png "$folder/favicon.png"
+cp "$build/orbilux.js" "$build/orbilux.wasm" "$folder/"
+cp LICENSE "$folder/LICENSE"
+cp "$freeglut/COPYING" "$folder/licences/freeglut.txt"
+cp /usr/share/doc/emscripten/copyright "$folder/licences/emscripten.txt"
+(cd build-web && zip -q -r -X "Orbilux-$version-web.zip" orbilux-web)
+echo "$PWD/$folder"

@@ -1,0 +1,32 @@
+// The page's side of GLUT in the browser (glut_dom.js): canvases, the
+// browser's events, menus as HTML elements, timers, animation frames.
+#pragma once
+
+extern "C" {
+// Starts listening to the page's input and size.
+void glut_dom_init();
+void glut_dom_set_title(const char* title);
+// The top-level window's size: the page's viewport, in CSS pixels.
+void glut_dom_page_size(int* width, int* height);
+// A canvas for window id (inside parent's, 0 for the page) with the element
+// id "orbilux-window-ID".
+void glut_dom_create_canvas(int id, int parent);
+void glut_dom_place_canvas(int id, int x, int y, int width, int height);
+// Asks for an animation frame (web_glut_frame), once however often asked.
+void glut_dom_request_frame();
+// Every window has drawn its first frame.
+void glut_dom_running();
+void glut_dom_create_menu(int menu);
+void glut_dom_add_menu_entry(int menu, const char* label, int value);
+// Opens menu over window with its top left corner at (x, y) of the window.
+void glut_dom_open_menu(int menu, int window, int x, int y);
+// Calls web_glut_timer(slot) after milliseconds.
+void glut_dom_start_timer(int slot, int milliseconds);
+}
+
+// The canvas element id of window id.
+#include <string>
+inline std::string glut_canvas_id(int id)
+{
+    return "orbilux-window-" + std::to_string(id);
+}

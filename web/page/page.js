@@ -1,0 +1,72 @@
+// The page around Orbilux: <html data-orbilux> says "loading", "running"
+// once every window has drawn its first frame, and "ended" once the
+// program has ended, with its exit status in data-orbilux-status. The page
+// says so, with the line a failure wrote, and how to start again. Without
+// WebGL the page says that in one sentence instead of loading the program.
+(function() {
+  'use strict';
+  var html = document.documentElement;
+  var message = document.getElementById('orbilux-message');
+  var errorLines = [];
+
+  function say(lines) {
+    message.textContent = '';
+    lines.forEach(function(line) {
+      var p = document.createElement('p');
+      p.textContent = line;
+      message.appendChild(p);
+    });
+    message.hidden = false;
+  }
+
+  function ended(status, lines) {
+    if (html.dataset.orbilux == 'ended')
+      return;
+    html.dataset.orbilux = 'ended';
+    html.dataset.orbiluxStatus = String(status);
+    var root = document.getElementById('orbilux');
+    if (root)
+      root.hidden = true;
+    say(lines.concat(['Reload the page to start it again.']));
+  }
+
+  function hasWebGL() {
+    try {
+      var canvas = document.createElement('canvas');
+      return !!(window.WebGLRenderingContext && canvas.getContext('webgl'));
+    } catch (e) {
+      return false;
+    }
+  }
+
+  if (!hasWebGL()) {
+    ended(1, ['Orbilux needs WebGL, which this browser does not offer or has turned off.']);
+    return;
+  }
+
+  window.Module = {
+    print: function(line) { console.log(line); },
+    printErr: function(line) {
+      errorLines.push(line);
+      console.error(line);
+    },
+    onRunning: function() {
+      window.orbiluxRunningAt = performance.now();
+      html.dataset.orbilux = 'running';
+    },
+    // exit(): Esc, "Quit", or a model that cannot be read.
+    quit: function(status, toThrow) {
+      ended(status, status == 0 ? ['Orbilux has ended.'] : ['Orbilux has stopped:'].concat(errorLines));
+      throw toThrow;
+    },
+    onAbort: function(what) {
+      ended(1, ['Orbilux has stopped unexpectedly:', String(what)]);
+    },
+  };
+  var script = document.createElement('script');
+  script.src = 'orbilux.js';
+  script.onerror = function() {
+    ended(1, ['Orbilux could not be loaded: orbilux.js is missing beside this page.']);
+  };
+  document.body.appendChild(script);
+})();
