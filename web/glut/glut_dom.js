@@ -208,7 +208,10 @@ mergeInto(LibraryManager.library, {
     WebGlut.frameRequested = true;
     requestAnimationFrame(function() {
       WebGlut.frameRequested = false;
+      var start = performance.now();
       WebGlut.call(function() { _web_glut_frame(); });
+      // For whoever watches the program's frames (the tests, the bench).
+      document.dispatchEvent(new CustomEvent('orbilux-frame', {detail: {start: start, end: performance.now()}}));
     });
   },
 
