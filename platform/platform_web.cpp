@@ -3,7 +3,8 @@
 // (web/page/page.js). The sample models are made in the page's file system
 // by the project's own generator, each the first time a file of it is
 // opened, so that the page fetches none of them and starts without making
-// six it may never show.
+// six it may never show. The page's file system is the module's FS (a
+// page's preRun may put files there).
 #include "platform/platform.h"
 
 #include "tools/make_models/sample_models.h"
@@ -23,8 +24,9 @@ const char* const models_folder = "/data";
 }  // namespace
 
 // Opening a path the page's file system is asked to open first calls
-// make_sample_model for the sample model that path belongs to (its OBJ
-// file or its material library), once.
+// web_make_sample_model for the sample model that path belongs to (its OBJ
+// file or its material library), once, unless that file is there already
+// (a page that brings a model of its own under that name).
 EM_JS(void, make_sample_models_on_open, (const char* folder), {
     var pending = {};
     var folderPath = UTF8ToString(folder);
@@ -41,7 +43,8 @@ EM_JS(void, make_sample_models_on_open, (const char* folder), {
                 for (var name in pending)
                     if (pending[name] === index)
                         delete pending[name];
-                _web_make_sample_model(index);
+                if (!FS.analyzePath(absolute).exists)
+                    _web_make_sample_model(index);
             }
         }
         return open.apply(this, arguments);

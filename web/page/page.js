@@ -1,13 +1,15 @@
 // The page around Orbilux: <html data-orbilux> says "loading", "running"
 // once every window has drawn its first frame, and "ended" once the
 // program has ended, with its exit status in data-orbilux-status. The page
-// says so, with the line a failure wrote, and how to start again. Without
+// says so, with the line a failure wrote last, and how to start again. Without
 // WebGL the page says that in one sentence instead of loading the program.
 (function() {
   'use strict';
   var html = document.documentElement;
   var message = document.getElementById('orbilux-message');
-  var errorLines = [];
+  // The last line the program printed, on either stream: a failure's line
+  // is the last it prints before it ends.
+  var lastLine = '';
 
   function say(lines) {
     message.textContent = '';
@@ -44,10 +46,16 @@
     return;
   }
 
-  window.Module = {
-    print: function(line) { console.log(line); },
+  // A Module the page was given before this script (an embedding page's
+  // preRun, say) keeps what this one does not set.
+  var Module = window.Module || {};
+  window.Module = Object.assign(Module, {
+    print: function(line) {
+      lastLine = line;
+      console.log(line);
+    },
     printErr: function(line) {
-      errorLines.push(line);
+      lastLine = line;
       console.error(line);
     },
     onRunning: function() {
@@ -56,13 +64,13 @@
     },
     // exit(): Esc, "Quit", or a model that cannot be read.
     quit: function(status, toThrow) {
-      ended(status, status == 0 ? ['Orbilux has ended.'] : ['Orbilux has stopped:'].concat(errorLines));
+      ended(status, status == 0 ? ['Orbilux has ended.'] : ['Orbilux has stopped:', lastLine]);
       throw toThrow;
     },
     onAbort: function(what) {
       ended(1, ['Orbilux has stopped unexpectedly:', String(what)]);
     },
-  };
+  });
   var script = document.createElement('script');
   script.src = 'orbilux.js';
   script.onerror = function() {
