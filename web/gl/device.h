@@ -1,7 +1,7 @@
 // What the GL layer asks of the WebGL context under it. One WebGL context
 // per GL context (a canvas each), one shader program that does what
 // OpenGL 1.x does per vertex, and one call per draw. The browser's
-// implementation is device_webgl.cpp; the unit tests put a recording one
+// implementation is device_webgl.js; the unit tests put a recording one
 // in its place.
 #pragma once
 
@@ -26,14 +26,15 @@ enum DeviceShading : int32_t {
 };
 
 // One draw: what to draw and every value the shader and the WebGL state
-// take. All fields are 32 bits wide, in this order: the browser's side
-// reads them by position.
+// take. In the browser (wasm32) all fields are 32 bits wide, in this
+// order: the browser's side reads them by position. Natively, where the
+// unit tests record draws, the vertices' address is wider.
 struct DeviceDraw {
     int32_t mode;     // GL_POINTS .. GL_TRIANGLE_FAN, as WebGL takes them
     int32_t first;    // first vertex
     int32_t count;    // vertices
     int32_t buffer;   // a device_upload buffer, or 0 for the vertices below
-    int32_t vertices; // address of count DeviceVertex records when buffer is 0
+    const DeviceVertex* vertices;  // count records from first when buffer is 0
     int32_t viewport[4];
     int32_t depth_test;
     int32_t blend;
@@ -65,14 +66,17 @@ struct DeviceDraw {
     float shininess;
 };
 
-extern "C" {
-// device_webgl.js reads a draw by these word positions.
-static_assert(offsetof(DeviceDraw, shading) == 13 * 4);
-static_assert(offsetof(DeviceDraw, constant_color) == 19 * 4);
-static_assert(offsetof(DeviceDraw, modelview) == 26 * 4);
-static_assert(offsetof(DeviceDraw, light_position) == 67 * 4);
-static_assert(offsetof(DeviceDraw, shininess) == 103 * 4);
+// device_webgl.js reads a draw by these word positions, where addresses
+// are 32 bits wide.
+static_assert(sizeof(void*) != 4 || offsetof(DeviceDraw, vertices) == 4 * 4);
+static_assert(sizeof(void*) != 4 || offsetof(DeviceDraw, shading) == 13 * 4);
+static_assert(sizeof(void*) != 4 || offsetof(DeviceDraw, constant_color) == 19 * 4);
+static_assert(sizeof(void*) != 4 || offsetof(DeviceDraw, modelview) == 26 * 4);
+static_assert(sizeof(void*) != 4 || offsetof(DeviceDraw, light_position) == 67 * 4);
+static_assert(sizeof(void*) != 4 || offsetof(DeviceDraw, shininess) == 103 * 4);
 static_assert(sizeof(DeviceVertex) == 40);
+
+extern "C" {
 
 // A WebGL context on the canvas whose element id is canvas_id; 0 when the
 // browser gives none.

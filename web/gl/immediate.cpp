@@ -56,7 +56,7 @@ void gl_draw(GlContext* c, GLenum mode, const DeviceVertex* vertices, size_t cou
     d.first = static_cast<int32_t>(first);
     d.count = static_cast<int32_t>(count);
     d.buffer = buffer;
-    d.vertices = static_cast<int32_t>(reinterpret_cast<uintptr_t>(vertices));
+    d.vertices = vertices;
     copy_into(reinterpret_cast<float*>(d.viewport), reinterpret_cast<const float*>(c->viewport), 4);
     d.depth_test = c->depth_test;
     d.blend = c->blend;

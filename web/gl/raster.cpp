@@ -179,7 +179,7 @@ void gl_flush_bitmaps(GlContext* c)
     DeviceDraw d{};
     d.mode = GL_TRIANGLES;
     d.count = static_cast<int32_t>(c->bitmaps.size());
-    d.vertices = static_cast<int32_t>(reinterpret_cast<uintptr_t>(c->bitmaps.data()));
+    d.vertices = c->bitmaps.data();
     // Bitmaps are placed in window pixels: the whole canvas is their viewport.
     d.viewport[2] = c->width;
     d.viewport[3] = c->height;
