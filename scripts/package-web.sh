@@ -10,7 +10,9 @@
 # ORBILUX_WEB_CACHE, by default ~/.cache/orbilux-web.
 #
 # --tests also builds the model library's unit tests for WebAssembly, to run
-# under Node.js (build-web/tests, for the browser stage of the test command).
+# under Node.js (build-web/tests, for the browser stage of the test command:
+# cd build-web/tests && ctest). Emscripten 3.1.6's output runs under
+# Node.js 20 only with --no-experimental-fetch, which the tests are given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
@@ -40,15 +42,44 @@ quietly() {
     }
 }
 
+# The unit tests run under Node.js, where threads need no cross-origin
+# isolation: they are built with threads, so that the model library's
+# threaded paths are tried too, and with a pool of workers started ahead
+# (a thread cannot start while the calling thread waits for it).
+test_flags=(-pthread)
+test_link_flags=(-pthread -sPTHREAD_POOL_SIZE=16)
+
+# GoogleTest from /usr/src/googletest, built for WebAssembly into
+# $cache/googletest; prints the folder of its CMake package.
+googletest_package() {
+    local prefix="$cache/googletest" built_with
+    built_with="$(emcc --version | head -n 1) $(dpkg-query -W -f='${Version}' googletest) ${test_flags[*]}"
+    if [ "$(cat "$prefix/built-with" 2>/dev/null)" != "$built_with" ]; then
+        echo "package-web: building GoogleTest for WebAssembly (once)" >&2
+        rm -rf "$prefix" "$cache/googletest-build"
+        quietly "$cache/googletest-build.log" emcmake cmake -S /usr/src/googletest -B "$cache/googletest-build" \
+            -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF \
+            -DCMAKE_CXX_FLAGS="${test_flags[*]} -fexceptions"
+        quietly "$cache/googletest-build.log" cmake --build "$cache/googletest-build" -j"$jobs" --target install
+        echo "$built_with" >"$prefix/built-with"
+        rm -rf "$cache/googletest-build"
+    fi
+    dirname "$(find "$prefix" -name GTestConfig.cmake | head -n 1)"
+}
+
 freeglut="$(freeglut_source "$cache/freeglut-source" package-web)"
 build=build-web/build
 quietly build-web/configure.log emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DORBILUX_TESTS=OFF -DORBILUX_FREEGLUT_SOURCE="$freeglut"
 quietly build-web/build.log cmake --build "$build" -j"$jobs" --target orbilux
 if [ "$with_tests" -eq 1 ]; then
+    install_missing_packages googletest
     quietly build-web/tests-configure.log emcmake cmake -S . -B build-web/tests -DCMAKE_BUILD_TYPE=Release \
-        -DORBILUX_TESTS=ON -DORBILUX_FREEGLUT_SOURCE="$freeglut"
-    quietly build-web/tests-build.log cmake --build build-web/tests -j"$jobs"
+        -DORBILUX_TESTS=ON -DORBILUX_FREEGLUT_SOURCE="$freeglut" -DGTest_DIR="$(googletest_package)" \
+        -DCMAKE_CXX_FLAGS="${test_flags[*]}" -DCMAKE_EXE_LINKER_FLAGS="${test_link_flags[*]}" \
+        "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch"
+    quietly build-web/tests-build.log cmake --build build-web/tests -j"$jobs" --target orbilux_web_unit_tests
+    echo "built build-web/tests" >&2
 fi
 
 # The folder: the page, the program, the licences of what is built in.
