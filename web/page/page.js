@@ -2,7 +2,8 @@
 // once every window has drawn its first frame, and "ended" once the
 // program has ended, with its exit status in data-orbilux-status. The page
 // says so, with the line a failure wrote last, and how to start again. Without
-// WebGL the page says that in one sentence instead of loading the program.
+// WebGL the page says that in one sentence instead of loading the program:
+// reloading would not help there.
 (function() {
   'use strict';
   var html = document.documentElement;
@@ -10,6 +11,7 @@
   // The last line the program printed, on either stream: a failure's line
   // is the last it prints before it ends.
   var lastLine = '';
+  var startAgain = 'Reload the page to start it again.';
 
   function say(lines) {
     message.textContent = '';
@@ -29,7 +31,7 @@
     var root = document.getElementById('orbilux');
     if (root)
       root.hidden = true;
-    say(lines.concat(['Reload the page to start it again.']));
+    say(lines);
   }
 
   function hasWebGL() {
@@ -64,17 +66,17 @@
     },
     // exit(): Esc, "Quit", or a model that cannot be read.
     quit: function(status, toThrow) {
-      ended(status, status == 0 ? ['Orbilux has ended.'] : ['Orbilux has stopped:', lastLine]);
+      ended(status, (status == 0 ? ['Orbilux has ended.'] : ['Orbilux has stopped:', lastLine]).concat([startAgain]));
       throw toThrow;
     },
     onAbort: function(what) {
-      ended(1, ['Orbilux has stopped unexpectedly:', String(what)]);
+      ended(1, ['Orbilux has stopped unexpectedly:', String(what), startAgain]);
     },
   });
   var script = document.createElement('script');
   script.src = 'orbilux.js';
   script.onerror = function() {
-    ended(1, ['Orbilux could not be loaded: orbilux.js is missing beside this page.']);
+    ended(1, ['Orbilux could not be loaded: orbilux.js is missing beside this page.', startAgain]);
   };
   document.body.appendChild(script);
 })();
