@@ -57,7 +57,13 @@ void replay(GlContext* c, const GlList& list, const ListEntry& e)
 GLuint glGenLists(GLsizei range)
 {
     GlContext* c = gl_current;
-    if (!c || range <= 0 || c->in_begin)
+    if (!c)
+        return 0;
+    if (c->in_begin || range < 0) {
+        gl_error(c, c->in_begin ? GL_INVALID_OPERATION : GL_INVALID_VALUE);
+        return 0;
+    }
+    if (range == 0)
         return 0;
     // The first run of range names after the highest in use; names are
     // not given again while the context lives, so a run always exists.
