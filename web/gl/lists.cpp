@@ -141,12 +141,15 @@ void glCallList(GLuint list)
     GlContext* c = gl_current;
     if (!c)
         return;
-    if (c->compile) {
-        gl_record(c, ListOp::CallList).a = list;
-        return;
-    }
     if (c->in_begin) {
         gl_unsupported(c, "glCallList in glBegin", list);
+        return;
+    }
+    if (c->compile) {
+        gl_record(c, ListOp::CallList).a = list;
+        // The called list may give a colour or normal of its own: the
+        // vertices after it take whatever is current once it has run.
+        c->compile_color_given = c->compile_normal_given = false;
         return;
     }
     gl_exec_call_list(c, list);
