@@ -25,7 +25,10 @@ void raster_position(float x, float y, float z)
         return;
     }
     if (c->lighting) {
-        // A lit raster position takes a lit colour; the program never asks for one.
+        // A lit raster position takes a lit colour; the program never asks
+        // for one. Bitmaps draw nothing until a position is set unlit,
+        // rather than at the position before.
+        c->raster_valid = false;
         gl_unsupported(c, "glRasterPos with GL_LIGHTING", GL_LIGHTING);
         return;
     }
