@@ -32,6 +32,9 @@ mergeInto(LibraryManager.library, {
       'varying vec2 v_atlas;',
       'void main() {',
       '  v_atlas = a_normal.xy;',
+      // WebGL leaves a point's size undefined unless the shader gives it:
+      // OpenGL's is one pixel.
+      '  gl_PointSize = 1.0;',
       '  if (u_shading == 2) {',
       '    gl_Position = vec4(a_position, 1.0);',
       '    v_color = a_color;',
