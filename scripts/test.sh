@@ -8,14 +8,17 @@
 # minute of fuzzing for each model reader; then, where there is apt-get, the
 # Debian package, installed into a fresh Debian root and used there; and
 # the Windows zip, its unit tests and the program under Wine 10 in a fresh
-# Debian 13 root. Fails on the first failing stage.
+# Debian 13 root; and the page in Chromium, Firefox ESR and WebKitGTK
+# against the native program, with the model library's unit tests under
+# Node.js. Fails on the first failing stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 ensure_requirements build test desktop
 jobs="$(nproc)"
 summary="$(mktemp)"
-trap 'rm -f "$summary"' EXIT
+browser_log="$(mktemp)"
+trap 'rm -f "$summary" "$browser_log"' EXIT
 # Runs ctest in a build directory and keeps its closing line for the summary.
 run_ctest() {
     local dir="$1"
@@ -126,8 +129,19 @@ else
     echo "== Windows: skipped, it is made on Debian 12 or later or Ubuntu 24.04 or later"
 fi
 
+# The page needs Emscripten 3.1 (Debian 12 and Ubuntu 24.04 on) and the
+# browsers from Debian's packages.
+browser_tests=0
+if command -v apt-get >/dev/null && [ "$WEB_BUILD" = yes ]; then
+    echo "== browser: the page in Chromium, Firefox ESR and WebKitGTK against the native program, the model library's unit tests under Node.js"
+    tests/browser/browser_test.sh | tee "$browser_log"
+    browser_tests="$(sed -n 's/^browser stage: \([0-9]*\) passed, 0 failed$/\1/p' "$browser_log")"
+else
+    echo "== browser: skipped, the page is made on Debian 12 or later or Ubuntu 24.04 or later"
+fi
+
 # One closing line over every stage: the tests of the three ctest runs and
-# of the one under Wine, the two fuzz targets, the install test and the
-# Windows test.
+# of the one under Wine, the two fuzz targets, the install test, the
+# Windows test and the browser stage's checks.
 tests="$(awk '/tests passed, 0 tests failed out of/ { n += $NF } END { print n + 0 }' "$summary")"
-echo "all stages: $((tests + ${#fuzz_targets[@]} + install_tests + windows_tests)) passed, 0 failed"
+echo "all stages: $((tests + ${#fuzz_targets[@]} + install_tests + windows_tests + browser_tests)) passed, 0 failed"
