@@ -1,9 +1,10 @@
-// node tests/web_gl/run_pixels.mjs PAGE_DIR
+// node tests/web_gl/run_pixels.mjs PAGE_DIR [chromium|firefox]
 //
 // Serves PAGE_DIR (the GL layer's pixel page: index.html, web_gl_pixels.js
 // and .wasm, as the browser build's test tree makes them in
 // tests/web_gl/pixels) from 127.0.0.1 and opens it in Debian's headless
-// Chromium with software WebGL. Prints the page's line for each case and
+// Chromium with software WebGL (or in Firefox ESR, which has WebGL only
+// where DISPLAY names an X server). Prints the page's line for each case and
 // exits 0 when every case passed, 1 when one failed or the page logged an
 // error, 2 when the page could not be run. puppeteer-core comes from
 // tests/browser/package.json, found through NODE_PATH (the browser stage
@@ -15,7 +16,11 @@ import os from 'node:os';
 import path from 'node:path';
 
 const require = createRequire(import.meta.url);
-const chromiumPath = '/usr/bin/chromium';
+const engines = {
+  chromium: {executablePath: '/usr/bin/chromium', args: chromiumArgs()},
+  firefox: {browser: 'firefox', executablePath: '/usr/bin/firefox-esr',
+            extraPrefsFirefox: {'network.dns.forceResolve': '127.0.0.1'}},
+};
 const timeoutMs = 60000;
 
 const types = {
@@ -60,14 +65,18 @@ function loadPuppeteer() {
   }
 }
 
-// Opens the page, prints its lines and gives what it ended with:
-// "passed", "failed" or "running" (it never finished), and the errors it logged.
-async function runPage(puppeteer, url, profile) {
+function chromiumArgs() {
   const args = ['--enable-unsafe-swiftshader', '--disable-background-networking', '--disable-component-update',
                 '--disable-sync', '--no-first-run'];
   if (process.getuid && process.getuid() === 0)
     args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromiumPath, headless: true, userDataDir: profile, args});
+  return args;
+}
+
+// Opens the page, prints its lines and gives what it ended with:
+// "passed", "failed" or "running" (it never finished), and the errors it logged.
+async function runPage(puppeteer, engine, url, profile) {
+  const browser = await puppeteer.launch({...engine, headless: true, userDataDir: profile});
   try {
     const page = await browser.newPage();
     const errors = [];
@@ -97,8 +106,9 @@ async function runPage(puppeteer, url, profile) {
 }
 
 async function main() {
-  if (process.argv.length !== 3) {
-    console.log('usage: node run_pixels.mjs PAGE_DIR');
+  const engine = engines[process.argv[3] || 'chromium'];
+  if (process.argv.length < 3 || process.argv.length > 4 || !engine) {
+    console.log('usage: node run_pixels.mjs PAGE_DIR [chromium|firefox]');
     return 2;
   }
   const folder = path.resolve(process.argv[2]);
@@ -110,7 +120,8 @@ async function main() {
   const server = await serve(folder);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'orbilux-web-gl-pixels-'));
   try {
-    const {result, errors} = await runPage(puppeteer, 'http://127.0.0.1:' + server.address().port + '/', profile);
+    const url = 'http://127.0.0.1:' + server.address().port + '/';
+    const {result, errors} = await runPage(puppeteer, engine, url, profile);
     for (const error of errors)
       console.log('FAILED: the pixel page: ' + error);
     if (result === 'running')
