@@ -45,8 +45,8 @@ async function comparePicture(page, where, step) {
   const shot = await page.screenshot();
   fs.writeFileSync(file, shot);
   const result = pictures.compare(pictures.decodePng(shot), pictures.readPng(nativeFile));
-  let line = where.engine + ': ' + step.name + ': ' + percent(result.fraction) + ' of pixels off (at most ' +
-             percent(pictures.allowedFraction, 0) + '), ' +
+  let line = where.engine + ': ' + step.name + ': ' + result.differing + ' of ' + result.pixels + ' pixels off (' +
+             percent(result.fraction) + ', at most ' + percent(pictures.allowedFraction, 0) + '), ' +
              (result.textDiffering ? result.textDiffering + ' text pixels not exact' : 'the text exact');
   if (result.sizes)
     line += ', the sizes differ: ' + result.sizes;
