@@ -9,7 +9,7 @@
 
 namespace {
 
-using DrawingTest = GlTest;
+using WebGlDrawing = GlTest;
 
 struct PrimitiveCase {
     GLenum mode;
@@ -26,7 +26,7 @@ std::vector<int> numbers_of(const RecordedDraw& d)
     return n;
 }
 
-TEST_F(DrawingTest, PrimitivesBecomeWebGLPrimitives)
+TEST_F(WebGlDrawing, PrimitivesBecomeWebGLPrimitives)
 {
     const PrimitiveCase cases[] = {
         {GL_TRIANGLES, 3, GL_TRIANGLES, {0, 1, 2}},
@@ -63,7 +63,7 @@ TEST_F(DrawingTest, PrimitivesBecomeWebGLPrimitives)
     }
 }
 
-TEST_F(DrawingTest, EachVertexTakesTheColourAndNormalCurrentWhenItIsGiven)
+TEST_F(WebGlDrawing, EachVertexTakesTheColourAndNormalCurrentWhenItIsGiven)
 {
     const GLfloat up[3] = {0, 1, 0}, slanted[3] = {0.6f, 0, 0.8f};
     const GLfloat position[3] = {1, 2, 3};
@@ -103,7 +103,7 @@ TEST_F(DrawingTest, EachVertexTakesTheColourAndNormalCurrentWhenItIsGiven)
     EXPECT_FALSE(draws()[0].draw.constant_color_given || draws()[0].draw.constant_normal_given);
 }
 
-TEST_F(DrawingTest, ADrawTakesTheStateOfItsGlEnd)
+TEST_F(WebGlDrawing, ADrawTakesTheStateOfItsGlEnd)
 {
     glViewport(10, 20, 30, 40);
     glMatrixMode(GL_PROJECTION);
@@ -138,7 +138,7 @@ TEST_F(DrawingTest, ADrawTakesTheStateOfItsGlEnd)
     EXPECT_TRUE(near_matrix(from_floats(b.modelview), identity()));
 }
 
-TEST_F(DrawingTest, ClearsTakeTheClearColourClamped)
+TEST_F(WebGlDrawing, ClearsTakeTheClearColourClamped)
 {
     glClearColor(0.2f, 0.4f, 0.6f, 0.8f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -153,7 +153,7 @@ TEST_F(DrawingTest, ClearsTakeTheClearColourClamped)
               (std::vector<float>{0, 1, 0.5f, 1}));
 }
 
-TEST_F(DrawingTest, MisplacedBeginEndAndVerticesDrawNothing)
+TEST_F(WebGlDrawing, MisplacedBeginEndAndVerticesDrawNothing)
 {
     glVertex3f(0, 0, 0);  // outside glBegin: nothing
     glEnd();
@@ -174,7 +174,7 @@ TEST_F(DrawingTest, MisplacedBeginEndAndVerticesDrawNothing)
     EXPECT_TRUE(recording.clears.empty());
 }
 
-TEST_F(DrawingTest, FlushHandsTheDrawsOn)
+TEST_F(WebGlDrawing, FlushHandsTheDrawsOn)
 {
     glBegin(GL_LINES);
     glVertex3f(0, 0, 0);

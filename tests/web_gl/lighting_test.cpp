@@ -15,7 +15,7 @@ std::vector<float> four(const float* v)
 }
 
 // Lit draws, each made now with lighting on.
-class LitTest : public GlTest {
+class WebGlLighting : public GlTest {
 protected:
     const DeviceDraw& lit()
     {
@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(LitTest, NothingGivenIsOpenGLsDefaults)
+TEST_F(WebGlLighting, NothingGivenIsOpenGLsDefaults)
 {
     const DeviceDraw& d = lit();
     EXPECT_EQ(d.shading, DEVICE_LIT);
@@ -44,7 +44,7 @@ TEST_F(LitTest, NothingGivenIsOpenGLsDefaults)
     EXPECT_EQ(d.shininess, 0);
 }
 
-TEST_F(LitTest, GivenLightAndMaterialsReachTheDraw)
+TEST_F(WebGlLighting, GivenLightAndMaterialsReachTheDraw)
 {
     const GLfloat la[4] = {0.1f, 0.2f, 0.3f, 1}, ld[4] = {0.9f, 0.8f, 0.7f, 1}, ls[4] = {0.5f, 0.5f, 0.5f, 1};
     const GLfloat ma[4] = {0.4f, 0.3f, 0.2f, 1}, md[4] = {0.6f, 0.5f, 0.4f, 0.5f}, ms[4] = {1, 1, 0, 1},
@@ -81,7 +81,7 @@ TEST_F(LitTest, GivenLightAndMaterialsReachTheDraw)
     EXPECT_EQ(draws().back().draw.shading, DEVICE_COLOR);
 }
 
-TEST_F(LitTest, TheLightsPositionIsTakenThroughTheModelviewOfItsGlLightfv)
+TEST_F(WebGlLighting, TheLightsPositionIsTakenThroughTheModelviewOfItsGlLightfv)
 {
     struct Case {
         const char* name;
@@ -110,7 +110,7 @@ TEST_F(LitTest, TheLightsPositionIsTakenThroughTheModelviewOfItsGlLightfv)
     }
 }
 
-TEST_F(LitTest, TheNormalMatrixIsTheInverseTransposeOfTheModelviews3x3)
+TEST_F(WebGlLighting, TheNormalMatrixIsTheInverseTransposeOfTheModelviews3x3)
 {
     struct Case {
         const char* name;
@@ -155,7 +155,7 @@ TEST_F(LitTest, TheNormalMatrixIsTheInverseTransposeOfTheModelviews3x3)
         }
 }
 
-TEST_F(LitTest, ColourMaterialMakesAmbientAndDiffuseTheCurrentColour)
+TEST_F(WebGlLighting, ColourMaterialMakesAmbientAndDiffuseTheCurrentColour)
 {
     const GLfloat gold[4] = {0.8f, 0.6f, 0.2f, 1}, white[4] = {1, 1, 1, 1};
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, white);
@@ -180,7 +180,7 @@ TEST_F(LitTest, ColourMaterialMakesAmbientAndDiffuseTheCurrentColour)
     EXPECT_EQ(four(lit().material_diffuse), four(gold));
 }
 
-TEST_F(LitTest, ShininessOutside0To128IsAnInvalidValue)
+TEST_F(WebGlLighting, ShininessOutside0To128IsAnInvalidValue)
 {
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 50);
     for (float bad : {-1.0f, 128.5f}) {

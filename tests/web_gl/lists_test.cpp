@@ -9,7 +9,7 @@
 
 namespace {
 
-using ListTest = GlTest;
+using WebGlLists = GlTest;
 
 const GLfloat red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
 const GLfloat gold[4] = {0.8f, 0.6f, 0.2f, 1}, grey[4] = {0.3f, 0.3f, 0.3f, 1};
@@ -74,7 +74,7 @@ GLuint compile(const std::function<void()>& calls)
     return list;
 }
 
-TEST_F(ListTest, AListReplaysTheDrawsOfTheSameCallsMadeDirectly)
+TEST_F(WebGlLists, AListReplaysTheDrawsOfTheSameCallsMadeDirectly)
 {
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
@@ -96,7 +96,7 @@ TEST_F(ListTest, AListReplaysTheDrawsOfTheSameCallsMadeDirectly)
     }
 }
 
-TEST_F(ListTest, CompilingRecordsWithoutDrawingOrChangingState)
+TEST_F(WebGlLists, CompilingRecordsWithoutDrawingOrChangingState)
 {
     const GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
@@ -120,7 +120,7 @@ TEST_F(ListTest, CompilingRecordsWithoutDrawingOrChangingState)
     EXPECT_EQ(color_of(draws()[0].vertices[0]), (std::array<float, 4>{1, 1, 1, 1}));
 }
 
-TEST_F(ListTest, VerticesWithoutAColourOrNormalOfTheListTakeTheCallers)
+TEST_F(WebGlLists, VerticesWithoutAColourOrNormalOfTheListTakeTheCallers)
 {
     const GLuint bare = compile([] { draw_triangle(); });
     const GLuint coloured = compile([] {
@@ -161,7 +161,7 @@ TEST_F(ListTest, VerticesWithoutAColourOrNormalOfTheListTakeTheCallers)
     }
 }
 
-TEST_F(ListTest, WhatAListLeavesCurrentStaysCurrentAfterIt)
+TEST_F(WebGlLists, WhatAListLeavesCurrentStaysCurrentAfterIt)
 {
     const GLuint list = compile([] {
         glTranslatef(1, 0, 0);
@@ -192,7 +192,7 @@ TEST_F(ListTest, WhatAListLeavesCurrentStaysCurrentAfterIt)
     }
 }
 
-TEST_F(ListTest, NamesAreGivenInRunsAndNeverTwice)
+TEST_F(WebGlLists, NamesAreGivenInRunsAndNeverTwice)
 {
     const GLuint first = glGenLists(3);
     EXPECT_NE(first, 0u);
@@ -210,7 +210,7 @@ TEST_F(ListTest, NamesAreGivenInRunsAndNeverTwice)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_OPERATION));
 }
 
-TEST_F(ListTest, DeletingOrRedefiningAListReleasesItsBuffer)
+TEST_F(WebGlLists, DeletingOrRedefiningAListReleasesItsBuffer)
 {
     const GLuint list = compile([] { draw_triangle(); });
     ASSERT_EQ(recording.buffers.size(), 1u);
@@ -233,7 +233,7 @@ TEST_F(ListTest, DeletingOrRedefiningAListReleasesItsBuffer)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
 }
 
-TEST_F(ListTest, ListsCallListsByTheirNamesWhenCalled)
+TEST_F(WebGlLists, ListsCallListsByTheirNamesWhenCalled)
 {
     const GLuint inner = glGenLists(1);
     const GLuint outer = compile([inner] {
@@ -254,7 +254,7 @@ TEST_F(ListTest, ListsCallListsByTheirNamesWhenCalled)
     EXPECT_TRUE(near_matrix(from_floats(draws()[1].draw.modelview), translation(0, 0, -2)));
 }
 
-TEST_F(ListTest, AListThatCallsItselfStops)
+TEST_F(WebGlLists, AListThatCallsItselfStops)
 {
     const GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
@@ -265,7 +265,7 @@ TEST_F(ListTest, AListThatCallsItselfStops)
     EXPECT_EQ(draws().size(), 64u) << "lists nest 64 deep";
 }
 
-TEST_F(ListTest, AColourOrNormalGivenByACalledListIsCurrentForTheCallersVertices)
+TEST_F(WebGlLists, AColourOrNormalGivenByACalledListIsCurrentForTheCallersVertices)
 {
     const GLuint inner = compile([] {
         glColor3fv(blue);
@@ -285,7 +285,7 @@ TEST_F(ListTest, AColourOrNormalGivenByACalledListIsCurrentForTheCallersVertices
     }
 }
 
-TEST_F(ListTest, AListWhoseVerticesCannotBeKeptIsLeftAsItWas)
+TEST_F(WebGlLists, AListWhoseVerticesCannotBeKeptIsLeftAsItWas)
 {
     const GLuint list = compile([] { draw_triangle(GL_TRIANGLES, 3); });
     recording.refuse_uploads = true;
@@ -301,7 +301,7 @@ TEST_F(ListTest, AListWhoseVerticesCannotBeKeptIsLeftAsItWas)
     EXPECT_EQ(draws()[0].vertices[0].position[0], 3);
 }
 
-TEST_F(ListTest, MisplacedListCallsAreErrors)
+TEST_F(WebGlLists, MisplacedListCallsAreErrors)
 {
     struct Case {
         const char* name;

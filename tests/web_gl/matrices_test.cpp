@@ -10,7 +10,7 @@
 
 namespace {
 
-using MatrixTest = GlTest;
+using WebGlMatrices = GlTest;
 
 struct CallsCase {
     const char* name;
@@ -71,7 +71,7 @@ Matrix ortho_2d(double left, double right, double bottom, double top)
 
 const GLdouble shear[16] = {1, 0, 0, 0, 0.5, 1, 0, 0, 0, 0, 1, 0, 3, -2, 1, 1};
 
-TEST_F(MatrixTest, ModellingCallsMultiplyTheCurrentMatrixOnTheRight)
+TEST_F(WebGlMatrices, ModellingCallsMultiplyTheCurrentMatrixOnTheRight)
 {
     const CallsCase cases[] = {
         {"translate", [] { glTranslatef(1, -2, 3.5f); }, translation(1, -2, 3.5)},
@@ -124,7 +124,7 @@ TEST_F(MatrixTest, ModellingCallsMultiplyTheCurrentMatrixOnTheRight)
     }
 }
 
-TEST_F(MatrixTest, GluMultipliesItsMatrixOntoTheCurrentOne)
+TEST_F(WebGlMatrices, GluMultipliesItsMatrixOntoTheCurrentOne)
 {
     const Matrix before = translation(0.5, -1, 2);
     const CallsCase cases[] = {
@@ -153,7 +153,7 @@ TEST_F(MatrixTest, GluMultipliesItsMatrixOntoTheCurrentOne)
     }
 }
 
-TEST_F(MatrixTest, LookAtPutsTheEyeAtTheOriginLookingDownMinusZ)
+TEST_F(WebGlMatrices, LookAtPutsTheEyeAtTheOriginLookingDownMinusZ)
 {
     gluLookAt(1, 2, 3, -1, 0.5, 0, 0.5, 3, 1);
     const Matrix m = gl_matrix(GL_MODELVIEW_MATRIX);
@@ -169,7 +169,7 @@ TEST_F(MatrixTest, LookAtPutsTheEyeAtTheOriginLookingDownMinusZ)
     EXPECT_GT(up[1], 0) << "up points down";
 }
 
-TEST_F(MatrixTest, EachModeHasItsOwnMatrixAndStack)
+TEST_F(WebGlMatrices, EachModeHasItsOwnMatrixAndStack)
 {
     glMatrixMode(GL_PROJECTION);
     gluPerspective(60, 1, 1, 10);
@@ -193,7 +193,7 @@ TEST_F(MatrixTest, EachModeHasItsOwnMatrixAndStack)
     EXPECT_TRUE(near_matrix(gl_matrix(GL_MODELVIEW_MATRIX), scaling(2, 2, 2)));
 }
 
-TEST_F(MatrixTest, StacksHold32MatricesAndReportOverflowAndUnderflow)
+TEST_F(WebGlMatrices, StacksHold32MatricesAndReportOverflowAndUnderflow)
 {
     for (GLenum mode : {GL_MODELVIEW, GL_PROJECTION}) {
         SCOPED_TRACE(mode == GL_MODELVIEW ? "modelview" : "projection");
@@ -218,7 +218,7 @@ TEST_F(MatrixTest, StacksHold32MatricesAndReportOverflowAndUnderflow)
     }
 }
 
-TEST_F(MatrixTest, TheFirstErrorIsKeptUntilRead)
+TEST_F(WebGlMatrices, TheFirstErrorIsKeptUntilRead)
 {
     glPopMatrix();
     glViewport(0, 0, -1, 1);
@@ -226,7 +226,7 @@ TEST_F(MatrixTest, TheFirstErrorIsKeptUntilRead)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(MatrixTest, MatrixCallsBetweenBeginAndEndAreInvalidOperations)
+TEST_F(WebGlMatrices, MatrixCallsBetweenBeginAndEndAreInvalidOperations)
 {
     glTranslatef(1, 0, 0);
     const std::function<void()> calls[] = {
@@ -249,7 +249,7 @@ TEST_F(MatrixTest, MatrixCallsBetweenBeginAndEndAreInvalidOperations)
     EXPECT_EQ(mode, GL_MODELVIEW);
 }
 
-TEST_F(MatrixTest, ViewportStartsAsTheCanvasAndIsQueried)
+TEST_F(WebGlMatrices, ViewportStartsAsTheCanvasAndIsQueried)
 {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);

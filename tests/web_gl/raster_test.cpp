@@ -11,7 +11,7 @@
 
 namespace {
 
-class RasterTest : public GlTest {
+class WebGlRaster : public GlTest {
 protected:
     void SetUp() override
     {
@@ -49,7 +49,7 @@ std::pair<Pixel, Pixel> quad_of(const RecordedDraw& d, size_t bitmap)
     return {pixel_at(d, 6 * bitmap), pixel_at(d, 6 * bitmap + 2)};
 }
 
-TEST_F(RasterTest, ABitmapsLowerLeftPixelIsTheFloorOfRasterLessOrigin)
+TEST_F(WebGlRaster, ABitmapsLowerLeftPixelIsTheFloorOfRasterLessOrigin)
 {
     struct Case {
         float raster_x, raster_y, xorig, yorig;
@@ -83,7 +83,7 @@ TEST_F(RasterTest, ABitmapsLowerLeftPixelIsTheFloorOfRasterLessOrigin)
     }
 }
 
-TEST_F(RasterTest, BitmapsAdvanceByTheirMoveAndDrawInOneBatch)
+TEST_F(WebGlRaster, BitmapsAdvanceByTheirMoveAndDrawInOneBatch)
 {
     glRasterPos2i(10, 20);
     for (int i = 0; i < 3; ++i)
@@ -100,7 +100,7 @@ TEST_F(RasterTest, BitmapsAdvanceByTheirMoveAndDrawInOneBatch)
         EXPECT_EQ(quad_of(d, i).first, expected[i]) << "bitmap " << i;
 }
 
-TEST_F(RasterTest, TheRasterPositionIsMappedThroughTheViewport)
+TEST_F(WebGlRaster, TheRasterPositionIsMappedThroughTheViewport)
 {
     glViewport(50, 10, 100, 50);
     glMatrixMode(GL_PROJECTION);
@@ -116,7 +116,7 @@ TEST_F(RasterTest, TheRasterPositionIsMappedThroughTheViewport)
     EXPECT_EQ(std::vector<int32_t>(viewport, viewport + 4), (std::vector<int32_t>{0, 0, width, height}));
 }
 
-TEST_F(RasterTest, ARasterPositionIn3DIsProjectedWithItsDepth)
+TEST_F(WebGlRaster, ARasterPositionIn3DIsProjectedWithItsDepth)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -140,7 +140,7 @@ TEST_F(RasterTest, ARasterPositionIn3DIsProjectedWithItsDepth)
     }
 }
 
-TEST_F(RasterTest, APositionOutsideTheViewVolumeIsInvalidAndItsBitmapsDrawNothing)
+TEST_F(WebGlRaster, APositionOutsideTheViewVolumeIsInvalidAndItsBitmapsDrawNothing)
 {
     struct Case {
         float x, y, z;
@@ -173,7 +173,7 @@ TEST_F(RasterTest, APositionOutsideTheViewVolumeIsInvalidAndItsBitmapsDrawNothin
     EXPECT_EQ(draws().size(), 1u) << "a valid position again draws";
 }
 
-TEST_F(RasterTest, ABitmapsBitsGoIntoTheAtlasOnce)
+TEST_F(WebGlRaster, ABitmapsBitsGoIntoTheAtlasOnce)
 {
     // 10 pixels wide, 3 rows from the bottom up, the leftmost pixel in the highest bit.
     const GLubyte bits[6] = {0x80, 0x40, 0xFF, 0xC0, 0x00, 0x00};
@@ -210,7 +210,7 @@ TEST_F(RasterTest, ABitmapsBitsGoIntoTheAtlasOnce)
     EXPECT_GE(recording.atlas_puts[1].x, put.x + 10);
 }
 
-TEST_F(RasterTest, AFullAtlasDrawsItsBitmapsBeforeStartingAfresh)
+TEST_F(WebGlRaster, AFullAtlasDrawsItsBitmapsBeforeStartingAfresh)
 {
     // 100 x 100 bitmaps: ten rows of ten fill the atlas.
     std::vector<std::vector<GLubyte>> bitmaps(101, std::vector<GLubyte>(13 * 100, 0xAA));
@@ -231,7 +231,7 @@ TEST_F(RasterTest, AFullAtlasDrawsItsBitmapsBeforeStartingAfresh)
     EXPECT_EQ(recording.draws.at(0).vertices.size(), 600u);
 }
 
-TEST_F(RasterTest, ABitmapTakesTheColourOfItsRasterPosition)
+TEST_F(WebGlRaster, ABitmapTakesTheColourOfItsRasterPosition)
 {
     glColor3f(1, 0, 0);
     glRasterPos2i(10, 10);
@@ -243,7 +243,7 @@ TEST_F(RasterTest, ABitmapTakesTheColourOfItsRasterPosition)
         EXPECT_EQ(color_of(v), (std::array<float, 4>{1, 0, 0, 1}));
 }
 
-TEST_F(RasterTest, BitmapsAreDrawnBeforeWhatComesAfterThemUnderTheirOwnState)
+TEST_F(WebGlRaster, BitmapsAreDrawnBeforeWhatComesAfterThemUnderTheirOwnState)
 {
     glEnable(GL_DEPTH_TEST);
     glRasterPos2i(10, 10);
@@ -280,7 +280,7 @@ TEST_F(RasterTest, BitmapsAreDrawnBeforeWhatComesAfterThemUnderTheirOwnState)
         EXPECT_EQ(d[i].draw.shading, DEVICE_BITMAP) << "draw " << i;
 }
 
-TEST_F(RasterTest, MisplacedRasterCallsAreErrors)
+TEST_F(WebGlRaster, MisplacedRasterCallsAreErrors)
 {
     glBegin(GL_LINES);
     glRasterPos2i(1, 1);

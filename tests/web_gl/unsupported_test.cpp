@@ -6,7 +6,7 @@
 
 namespace {
 
-using UnsupportedTest = GlTest;
+using WebGlUnsupported = GlTest;
 
 struct Case {
     const char* name;
@@ -96,7 +96,7 @@ const Case cases[] = {
 
 #ifdef NDEBUG
 
-TEST_F(UnsupportedTest, ARefusedCallIsAnInvalidEnumAndChangesNothing)
+TEST_F(WebGlUnsupported, ARefusedCallIsAnInvalidEnumAndChangesNothing)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +122,7 @@ TEST_F(UnsupportedTest, ARefusedCallIsAnInvalidEnumAndChangesNothing)
 
 #else
 
-TEST_F(UnsupportedTest, ARefusedCallStopsADebugBuildSayingWhich)
+TEST_F(WebGlUnsupported, ARefusedCallStopsADebugBuildSayingWhich)
 {
     for (const Case& c : cases)
         EXPECT_DEATH(c.calls(), "is not supported by the browser's GL layer") << c.name;
