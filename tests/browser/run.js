@@ -9,7 +9,8 @@
 // In each engine: session.txt's sessions, each picture against the native
 // one (pictures.js has the tolerance); Escape and "Quit" end the program;
 // the page logs no error; the page prevents the browser's own menu on
-// every right click; a broken default model's line shows in the page; and
+// every right click (the menus' and one on the top-level window's margin
+// in each session); a broken default model's line shows in the page; and
 // a browser without WebGL gets the page's sentence. WebKit runs the first
 // session up to its first menu, then Escape, and the error check.
 'use strict';
@@ -63,8 +64,7 @@ async function comparePicture(page, where, step) {
 
 // After the step that ends the program: the page says so, with status 0.
 async function checkEnded(page, where, step) {
-  await session.waitInPage(page, 'the page to say "ended"', () => document.documentElement.dataset.orbilux == 'ended');
-  const now = await page.evaluate(session.pageState);
+  const now = await session.ended(page);
   const what = step.action == 'key' ? step.words[0] : '"' + step.words[3] + '"';
   check(now.status == '0' && now.shown && now.lines[0] == 'Orbilux has ended.' &&
           now.lines.includes('Reload the page to start it again.'),
@@ -80,7 +80,6 @@ async function rightClickMargin(page) {
   await page.move(5, 5);
   await page.down('right');
   await page.up('right');
-  return 1;
 }
 
 // Runs one session's steps in a fresh page; adds what the page saw to seen.
@@ -96,8 +95,10 @@ async function runSession(engine, steps, where, seen) {
           await session.started(page);
           // Where no script could run before the page's own.
           await page.evaluate(session.installProbe);
-          if (engine.menus)
-            seen.rightClicks += await rightClickMargin(page);
+          if (engine.menus) {
+            await rightClickMargin(page);
+            seen.rightClicks++;
+          }
         } else {
           await session.send(page, step);
           seen.rightClicks += step.action == 'menu';
@@ -137,8 +138,7 @@ async function checkBrokenModel(engine, where) {
   const page = await engine.open(where.site.url, {width: startSize.width, height: startSize.height,
                                                   beforeLoad: brokenModel});
   try {
-    await session.waitInPage(page, 'the page to say "ended"', () => document.documentElement.dataset.orbilux == 'ended');
-    const now = await page.evaluate(session.pageState);
+    const now = await session.ended(page);
     check(now.status == '1' && now.shown && now.lines.includes(line),
           where.engine + ': a broken default model: data-orbilux "ended", status ' + now.status +
           ', the page says "' + now.lines.join(' ') + '"');
@@ -155,8 +155,7 @@ async function checkWithoutWebGL(name, where) {
   const first = where.site.requests.length;
   try {
     const page = await engine.open(where.site.url, startSize);
-    await session.waitInPage(page, 'the page to say "ended"', () => document.documentElement.dataset.orbilux == 'ended');
-    const now = await page.evaluate(session.pageState);
+    const now = await session.ended(page);
     const fetched = where.site.requests.slice(first).map(r => r.path).filter(p => /^\/orbilux\.(js|wasm)$/.test(p));
     check(now.shown && now.lines.length == 1 && now.lines[0] == sentence && fetched.length == 0,
           name + ': without WebGL the page says "' + now.lines.join(' ') + '"' +

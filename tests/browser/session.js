@@ -92,6 +92,12 @@ function pageState() {
   };
 }
 
+// Waits until the page says "ended"; resolves to its pageState().
+async function ended(page) {
+  await waitInPage(page, 'the page to say "ended"', () => document.documentElement.dataset.orbilux == 'ended');
+  return page.evaluate(pageState);
+}
+
 // Waits until the page has left "loading"; fails unless it is "running".
 async function started(page) {
   await waitInPage(page, 'the page to leave "loading"', () => document.documentElement.dataset.orbilux != 'loading');
@@ -149,4 +155,4 @@ async function send(page, step) {
   throw new Error('no such action: ' + step.action);
 }
 
-module.exports = {readSessions, installProbe, settle, started, send, pageState, waitInPage};
+module.exports = {readSessions, installProbe, settle, started, ended, send};
