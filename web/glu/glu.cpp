@@ -2,6 +2,8 @@
 // onto the current matrix through the GL layer, as GLU does.
 #include <GL/glu.h>
 
+#include "web/gl/context.h"
+
 #include <cmath>
 
 void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)
@@ -68,8 +70,12 @@ void gluOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top)
     // glOrtho forms it.
     const float l = static_cast<float>(left), r = static_cast<float>(right);
     const float b = static_cast<float>(bottom), t = static_cast<float>(top);
-    if (r == l || t == b)
+    if (r == l || t == b) {
+        // glOrtho's error for a volume of no width or height.
+        if (gl_current)
+            gl_error(gl_current, GL_INVALID_VALUE);
         return;
+    }
     GLfloat m[16] = {0};
     m[0] = 2.0f / (r - l);
     m[5] = 2.0f / (t - b);
