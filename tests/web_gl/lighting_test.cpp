@@ -14,7 +14,7 @@ std::vector<float> four(const float* v)
     return std::vector<float>(v, v + 4);
 }
 
-// Lit draws, each made now with lighting on.
+// lit(): a triangle drawn now with lighting on, and the draw it made.
 class WebGlLighting : public GlTest {
 protected:
     const DeviceDraw& lit()

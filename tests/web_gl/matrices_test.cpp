@@ -16,6 +16,7 @@ struct CallsCase {
     const char* name;
     std::function<void()> calls;  // made on an identity modelview matrix
     Matrix expected;
+    GLenum error = GL_NO_ERROR;
 };
 
 // gluPerspective's matrix as its manual page gives it: f = cot(fovy / 2).
@@ -136,9 +137,9 @@ TEST_F(WebGlMatrices, GluMultipliesItsMatrixOntoTheCurrentOne)
          look_at({1, 2, 3}, {-1, 0.5, 0}, {0.5, 3, 1})},
         {"ortho 2D of a window", [] { gluOrtho2D(0, 200, 0, 100); }, ortho_2d(0, 200, 0, 100)},
         {"ortho 2D, off centre", [] { gluOrtho2D(-3, 5, 10, 2); }, ortho_2d(-3, 5, 10, 2)},
-        // Degenerate volumes leave the matrix as it was.
+        // Degenerate volumes leave the matrix as it was; glOrtho's is an error.
         {"perspective with near = far", [] { gluPerspective(60, 1, 2, 2); }, identity()},
-        {"ortho 2D of no width", [] { gluOrtho2D(1, 1, 0, 1); }, identity()},
+        {"ortho 2D of no width", [] { gluOrtho2D(1, 1, 0, 1); }, identity(), GL_INVALID_VALUE},
     };
     for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW}) {
         for (const CallsCase& c : cases) {
@@ -149,6 +150,7 @@ TEST_F(WebGlMatrices, GluMultipliesItsMatrixOntoTheCurrentOne)
             c.calls();
             EXPECT_TRUE(near_matrix(gl_matrix(mode == GL_PROJECTION ? GL_PROJECTION_MATRIX : GL_MODELVIEW_MATRIX),
                                     product(before, c.expected)));
+            EXPECT_EQ(glGetError(), c.error);
         }
     }
 }
