@@ -10,7 +10,8 @@
 // one (pictures.js has the tolerance); Escape and "Quit" end the program;
 // the page logs no error; the page prevents the browser's own menu on
 // every right click (the menus' and one on the top-level window's margin
-// in each session); a broken default model's line shows in the page; and
+// before each session's last step); a broken default model's line shows in
+// the page; and
 // a browser without WebGL gets the page's sentence. WebKit runs the first
 // session up to its first menu, then Escape, and the error check.
 'use strict';
@@ -95,11 +96,11 @@ async function runSession(engine, steps, where, seen) {
           await session.started(page);
           // Where no script could run before the page's own.
           await page.evaluate(session.installProbe);
-          if (engine.menus) {
+        } else {
+          if (i + 1 == steps.length && engine.menus) {
             await rightClickMargin(page);
             seen.rightClicks++;
           }
-        } else {
           await session.send(page, step);
           seen.rightClicks += step.action == 'menu';
         }
