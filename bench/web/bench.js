@@ -1,4 +1,5 @@
-// The browser build's bench: serves the built folder from 127.0.0.1, drives
+// The browser build's bench: serves the built folder and the plain page
+// (plain/index.html) from 127.0.0.1, each on a port of its own, drives
 // headless Chromium (software WebGL) through it, and prints the start, size
 // and drag figures, keeping the report in a file. Run by bench/web/run.sh,
 // which builds the folder and installs puppeteer-core first.
@@ -10,7 +11,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const {startServer} = require('./server');
+// The browser stage's static server: one folder from 127.0.0.1, nothing cached.
+const {serve} = require('../../tests/browser/server');
 const {launchChromium, launchFirefox, firefoxAvailable} = require('./browsers');
 const {freshPage, waitForMark} = require('./session');
 const {measureStart, measureStartParts} = require('./start');
@@ -111,10 +113,11 @@ async function firefoxFigures(pages, options) {
 async function main() {
   const options = parseArguments(process.argv.slice(2));
   const load = os.loadavg()[0].toFixed(2);
-  const server = await startServer(path.resolve(options.folder), path.join(__dirname, 'plain.html'));
+  const orbilux = await serve(options.folder);
+  const plain = await serve(path.join(__dirname, 'plain'));
   const pages = [
-    {url: server.origin + '/plain.html', mark: 'firstFrameAt'},
-    {url: server.origin + '/orbilux/', mark: 'orbiluxRunningAt'},
+    {url: plain.url, mark: 'firstFrameAt'},
+    {url: orbilux.url, mark: 'orbiluxRunningAt'},
   ];
   try {
     const chromium = await chromiumFigures(pages, options);
@@ -132,7 +135,8 @@ async function main() {
     fs.writeFileSync(options.output, text);
     process.stdout.write(text);
   } finally {
-    await server.close();
+    await orbilux.close();
+    await plain.close();
   }
 }
 

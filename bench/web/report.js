@@ -31,7 +31,7 @@ function header(run) {
     '',
     'Commit ' + run.commit + ', ' + run.date + '; ' + run.chromium + ', headless, WebGL by ' + run.renderer +
       '; ' + run.cores + ' cores, load average ' + run.load + ' when the bench began.',
-    'Pages served from 127.0.0.1 as files (uncompressed, no caching headers); viewport 587 × 587.',
+    'Pages served from 127.0.0.1 as files (uncompressed; `Cache-Control: no-store`); viewport 587 × 587.',
   ].join('\n');
 }
 
@@ -108,7 +108,7 @@ function firefoxSection(firefox, runs) {
 
 function sizeRows(responses) {
   return responses.map(r => [
-    '`' + (new URL(r.url).pathname.replace(/^\/orbilux\//, '') || 'index.html') + '`' +
+    '`' + (new URL(r.url).pathname.slice(1) || 'index.html') + '`' +
       (r.failed ? ' (failed: ' + r.failed + ')' : ''),
     r.status || '–', r.type || '–', bytes(r.bytes), bytes(r.gzipped),
   ]);
