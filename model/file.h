@@ -3,7 +3,7 @@
 // bytes are followed by mox_text_padding zero bytes, so that a scan can look
 // a few bytes past the end and stops at a NUL there without a bounds check.
 //
-// This and the system's other services (model/platform.h) are the model
+// This and the system's other services (model/system.h) are the model
 // library's only calls to the operating system; each has one implementation
 // file per system.
 #pragma once

@@ -715,16 +715,17 @@ const char* fill_face(FillState* state, const char* p)
 }
 
 // Scans up to width floats into the next free slot; the slot moves on
-// regardless, and components that do not scan stay zero.
-const char* fill_slot(FillState* state, const char* p, std::vector<float>* array, uint32_t* next, uint32_t end,
+// regardless, and components that do not scan are zero.
+const char* fill_slot(FillState* state, const char* p, MoxArray<float>* array, uint32_t* next, uint32_t end,
                       int width)
 {
     if (*next >= end)
         unexpected_statement(state, p);
-    float* slot = array->data() + size_t(*next) * size_t(width);
+    float values[3] = {0.0f, 0.0f, 0.0f};
     for (int i = 0; i < width; ++i)
-        if (!moxScanFloat(&p, state->text->end, &slot[i]))
+        if (!moxScanFloat(&p, state->text->end, &values[i]))
             break;
+    std::copy_n(values, width, array->data() + size_t(*next) * size_t(width));
     ++*next;
     return p;
 }
@@ -907,31 +908,22 @@ void merge_counts(MoxModel* model, std::vector<Chunk>* chunks)
     model->texcoord_count = uint32_t(texcoords);
     model->triangle_count = uint32_t(triangles);
     for (MoxGroup* g = model->groups.get(); g; g = g->next.get())
-        mox_reserve_large(g->triangle_list, g->triangle_count);
+        mox_size_unwritten(g->triangle_list, g->triangle_count);
 }
 
-// Gives the model's arrays room for their counted sizes. The vertices,
-// normals and texture coordinates are given their values (zero) here, each
-// array on a thread of its own while the pages of all four are faulted in
-// side by side (a small model's all in the calling thread); the triangles
-// are given theirs as the filling pass starts (fill_chunks).
+// Gives the model's arrays their counted sizes, unwritten: the filling pass
+// writes every slot but slot 0, whose zeros are written here.
 void size_arrays(MoxModel* model)
 {
     const size_t vertices = (size_t(model->vertex_count) + 1) * 3;
     const size_t normals = model->normal_count > 0 ? (size_t(model->normal_count) + 1) * 3 : 0;
     const size_t texcoords = model->texcoord_count > 0 ? (size_t(model->texcoord_count) + 1) * 2 : 0;
-    const MoxRoom rooms[4] = {mox_reserve_large(model->vertices, vertices),
-                              mox_reserve_large(model->normals, normals),
-                              mox_reserve_large(model->texcoords, texcoords),
-                              mox_reserve_large(model->triangles, model->triangle_count)};
-    mox_write_rooms(rooms, 4, [&](size_t array) {
-        switch (array) {
-        case 0: model->vertices.assign(vertices, 0.0f); break;
-        case 1: model->normals.assign(normals, 0.0f); break;
-        case 2: model->texcoords.assign(texcoords, 0.0f); break;
-        default: break;
-        }
-    });
+    mox_size_unwritten(model->vertices, vertices);
+    mox_size_unwritten(model->normals, normals);
+    mox_size_unwritten(model->texcoords, texcoords);
+    mox_size_unwritten(model->triangles, model->triangle_count);
+    for (MoxArray<float>* array : {&model->vertices, &model->normals, &model->texcoords})
+        std::fill_n(array->data(), std::min<size_t>(array->size(), 3), 0.0f);
 }
 
 // The index usemtl gives name without printing: 0 for a name the library lacks.
@@ -941,9 +933,7 @@ uint32_t material_of(const std::unordered_map<std::string, uint32_t>& by_name, c
     return found != by_name.end() ? found->second : 0;
 }
 
-// Fills every chunk. The first chunk's task first gives the groups' lists
-// their values, then the triangles theirs, part by part; a chunk with
-// triangles waits for its own, and so for its lists too.
+// Fills every chunk, each in a task of its own.
 void fill_chunks(const ObjText& text, MoxModel* model, std::vector<Chunk>* chunks)
 {
     std::unordered_map<std::string, uint32_t> material_by_name;
@@ -959,16 +949,8 @@ void fill_chunks(const ObjText& text, MoxModel* model, std::vector<Chunk>* chunk
         for (ChunkGroup& group : chunk.groups)
             group.list = group.group->triangle_list.data();
     MoxTriangle* triangles = model->triangles.data();
-    std::atomic<size_t> grown{0};
     mox_parallel_for(chunks->size(), [&](size_t c) {
         Chunk* chunk = &(*chunks)[c];
-        if (c == 0) {
-            for (MoxGroup* g = model->groups.get(); g; g = g->next.get())
-                g->triangle_list.resize(g->triangle_count);
-            mox_grow(model->triangles, model->triangle_count, &grown);
-        }
-        if (chunk->triangles > 0)
-            mox_wait_until(grown, std::min<uint64_t>(chunk->first_triangle + chunk->triangles, model->triangle_count));
         moxFillPass(text, model, triangles, chunk, c + 1 == chunks->size(), &material_by_name);
         if (text.mapped)
             moxReleasePages(chunk->begin, size_t(chunk->end - chunk->begin));
@@ -1087,13 +1069,9 @@ std::vector<const char*> moxChunkStarts(const char* begin, const char* end)
         const unsigned threads = moxThreadCount();
         if (size < mox_parallel_read_bytes || threads == 1)
             return starts;
-        // Two chunks for each thread; on six threads or more, one fewer.
-        // The first chunk's thread also gives the triangles their values
-        // (fill_chunks), which there takes about as long as filling a chunk;
-        // on fewer threads a chunk takes so much longer that one chunk fewer
-        // would leave the other threads a chunk more each.
-        const uint64_t chunks = threads >= 6 ? 2 * uint64_t(threads) - 1 : 2 * uint64_t(threads);
-        chunk_bytes = std::max<uint64_t>(size / chunks, uint64_t{1} << 20);
+        // Two chunks for each thread, taken as threads come free, so that a
+        // thread held up by other work on the machine delays half a share.
+        chunk_bytes = std::max<uint64_t>(size / (2 * uint64_t(threads)), mox_least_chunk_bytes);
     }
     const char* p = begin;
     while (uint64_t(end - p) > chunk_bytes) {

@@ -16,8 +16,13 @@
 #include <string>
 #include <vector>
 
-// Files smaller than this are read as one chunk.
+// Files smaller than this are read as one chunk: a second thread would
+// cost more in waking and merging than it saves.
 constexpr uint64_t mox_parallel_read_bytes = uint64_t{4} << 20;
+
+// Chunks chosen from the file's size hold at least this many bytes, for
+// the same reason.
+constexpr uint64_t mox_least_chunk_bytes = uint64_t{1} << 20;
 
 // Whether a chunk may start at p, in the text that starts at begin. It may
 // when no statement read from the bytes before can run on into it: p starts

@@ -69,7 +69,7 @@ Prepared prepare(const MoxModel& source, unsigned threads, size_t min_elements)
 }
 
 template <class T>
-bool same_bits(const std::vector<T>& a, const std::vector<T>& b)
+bool same_bits(const MoxArray<T>& a, const MoxArray<T>& b)
 {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
