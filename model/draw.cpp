@@ -57,7 +57,7 @@ void moxDraw(const MoxModel* model, unsigned mode)
     const unsigned requested = mode;
     for (const DrawCheck& check : draw_checks) {
         if ((mode & check.flag) && !has(model, mode, check.needs)) {
-            moxMessage(stdout, "%s", check.warning);
+            mox_message(stdout, "%s", check.warning);
             mode &= ~check.flag;
         }
     }

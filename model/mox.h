@@ -33,7 +33,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -177,7 +176,6 @@ uint32_t moxFindMaterial(MoxModel* model, const char* name);   // lowest index w
 // line joins it with the next.
 std::unique_ptr<MoxModel> moxReadOBJ(const char* path);
 void moxReadMTL(MoxModel* model, const char* name);  // library name relative to the directory of model->path
-std::string moxPathPrefix(const char* path);         // directory part of path up to its last separator (mox_path_separators), or ""
 
 // Gives the text of the material library file_name, as moxReadMTL composes
 // it; false when there is no such file (it cannot be opened).
@@ -193,13 +191,11 @@ std::unique_ptr<MoxModel> moxReadOBJText(const char* path, std::string_view text
 // at a vertex, facets that meet at a smaller angle share one averaged normal.
 constexpr float mox_crease_angle = 90.0f;
 
-// Coordinates beyond this magnitude (half the largest float), infinities
-// and NaNs are not fitted: with them the cube's extent would overflow. The
-// OBJ reader warns of the first such vertex.
-constexpr float mox_largest_fitted_coordinate = std::numeric_limits<float>::max() / 2;
-
 // Preparation. moxPrepareModel is what the program does to every model it
 // reads: moxFitUnitCube, moxFaceNormals, moxVertexNormals at mox_crease_angle.
+// Coordinates beyond half the largest float, infinities and NaNs are left
+// out of the fit (with them the cube's extent would overflow); the OBJ
+// reader warns of the first vertex that has one.
 void moxPrepareModel(MoxModel* model);
 float moxFitUnitCube(MoxModel* model);   // centre on the origin, scale into -1..1; returns the factor
 void moxFaceNormals(MoxModel* model);    // one unit facet normal per triangle

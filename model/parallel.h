@@ -2,7 +2,7 @@
 // tasks on up to moxThreadCount() threads (model/mox.h): the calling thread
 // and helpers of a pool that are started when a step first needs them and
 // then kept, asleep between steps. Tasks are handed out in order from one
-// atomic index. What the tasks write with moxMessage is printed by the
+// atomic index. What the tasks write with mox_message is printed by the
 // calling thread in task order, up to the lowest task that threw; that
 // exception is then rethrown. One task, or one thread, runs in the calling
 // thread through the same code.

@@ -21,7 +21,7 @@ MoxGroup* moxLookupGroup(MoxModel* model, const char* name)
     return nullptr;
 }
 
-MoxGroup* moxAddGroup(MoxModel* model, const char* name)
+MoxGroup* mox_add_group(MoxModel* model, const char* name)
 {
     auto group = std::make_unique<MoxGroup>();
     group->name = name;
@@ -34,7 +34,7 @@ MoxGroup* moxAddGroup(MoxModel* model, const char* name)
 MoxGroup* moxEnsureGroup(MoxModel* model, const char* name)
 {
     MoxGroup* group = moxLookupGroup(model, name);
-    return group ? group : moxAddGroup(model, name);
+    return group ? group : mox_add_group(model, name);
 }
 
 uint32_t moxFindMaterial(MoxModel* model, const char* name)
@@ -42,6 +42,6 @@ uint32_t moxFindMaterial(MoxModel* model, const char* name)
     for (uint32_t i = 0; i < model->material_count && i < model->materials.size(); ++i)
         if (std::strcmp(model->materials[i].name.c_str(), name) == 0)
             return i;
-    moxMessage(stdout, "moxFindMaterial():  can't find material \"%s\".\n", name);
+    mox_message(stdout, "moxFindMaterial():  can't find material \"%s\".\n", name);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "model/mox.h"
@@ -17,6 +18,11 @@ inline const float* mox_slot(const MoxArray<float>& array, size_t width, uint32_
     const size_t start = static_cast<size_t>(index) * width;
     return start + width <= array.size() ? array.data() + start : zero;
 }
+
+// Coordinates beyond this magnitude (half the largest float), infinities
+// and NaNs are not fitted: with them the cube's extent would overflow. The
+// OBJ reader warns of the first such vertex.
+constexpr float mox_largest_fitted_coordinate = std::numeric_limits<float>::max() / 2;
 
 // The highest slot number up to `count` that an array numbered from 1 holds
 // completely (0 when it holds no entry).

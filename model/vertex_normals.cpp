@@ -179,7 +179,7 @@ uint32_t mark_averaged(const CornerLists& lists, const FacetOf& facet, float thr
     for (size_t i = block_first_vertex(b); i < end; ++i) {
         const uint32_t first = start[i], last = i + 1 < end ? start[i + 1] : lists.block_start[b + 1];
         if (first == last) {
-            moxMessage(stderr, "moxVertexNormals(): vertex w/o a triangle\n");
+            mox_message(stderr, "moxVertexNormals(): vertex w/o a triangle\n");
             continue;
         }
         const float* reference = facet(corners[first]);
@@ -243,7 +243,7 @@ void make_normals(MoxModel* model, float* normals, const CornerLists& lists, con
 void moxVertexNormals(MoxModel* model, float angle)
 {
     if (model->facet_normals.empty()) {
-        moxMessage(stderr, "moxVertexNormals(): no facet normals, moxFaceNormals() must run first\n");
+        mox_message(stderr, "moxVertexNormals(): no facet normals, moxFaceNormals() must run first\n");
         return;
     }
     const float threshold =

@@ -261,6 +261,14 @@ TEST_F(ObjReader, FatalConditionsPrintOneLineAndFail)
          "moxFillPass(): unexpected statement in \"%s\" line 4.\n"},
         {"keyword after numbers", v3 + "vt 1 1 vx\n", false,
          "moxFillPass(): unexpected statement in \"%s\" line 4.\n"},
+        // The line named is the one that holds the cause, not the one where
+        // the counts ran out.
+        {"vertex after numbers, found out lines later", "v 0 0 0 v 1 1 1\nv 0 1 0\nv 1 0 0\nf 1 2 3\n", false,
+         "moxFillPass(): unexpected statement in \"%s\" line 1.\n"},
+        {"vertex on a joined line, found out lines later", "v 0 0 0\\\nv 1 1 1\nv 0 1 0\nv 1 0 0\nf 1 2 3\n", false,
+         "moxFillPass(): unexpected statement in \"%s\" line 2.\n"},
+        {"face without a corner before the end", "v 0 0 0\nf\n", false,
+         "moxFillPass(): vertex index out of range in \"%s\" line 2.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
