@@ -18,7 +18,6 @@
 #include "bench/timing.h"
 #include "model/mox.h"
 #include "bench/prepare.h"
-#include "model/parallel.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -214,9 +214,10 @@ std::vector<const char*> mox_chunk_starts(const char* begin, const char* end)
         const unsigned threads = moxThreadCount();
         if (size < mox_parallel_read_bytes || threads == 1)
             return starts;
-        // Two chunks for each thread, taken as threads come free, so that a
-        // thread held up by other work on the machine delays half a share.
-        chunk_bytes = std::max<uint64_t>(size / (2 * uint64_t(threads)), mox_least_chunk_bytes);
+        // Chunks are taken as threads come free, so that a thread held up
+        // by other work on the machine delays half a share.
+        constexpr uint64_t chunks_per_thread = 2;
+        chunk_bytes = std::max<uint64_t>(size / (chunks_per_thread * threads), mox_least_chunk_bytes);
     }
     const char* p = begin;
     while (uint64_t(end - p) > chunk_bytes) {

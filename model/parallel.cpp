@@ -178,13 +178,14 @@ void mox_parallel_for(size_t count, const std::function<void(size_t)>& task)
 
 size_t mox_range_count(size_t count)
 {
-    // Up to four ranges per thread, taken as threads come free, so that a
-    // core busy with other work holds up only its share.
+    // Ranges are taken as threads come free, so that a core busy with other
+    // work holds up only its share: a quarter of a thread's.
+    constexpr size_t ranges_per_thread = 4;
     const size_t threads = moxThreadCount();
     if (threads == 1)
         return 1;
     size_t ranges = count / std::max<size_t>(moxTunables.range_elements, 1);
-    return std::clamp<size_t>(ranges, 1, 4 * threads);
+    return std::clamp<size_t>(ranges, 1, ranges_per_thread * threads);
 }
 
 size_t mox_parallel_ranges(size_t count, const std::function<void(size_t, size_t, size_t)>& task)

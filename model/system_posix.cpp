@@ -41,7 +41,8 @@ void mox_advise_huge_pages(void* data, size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
     uintptr_t begin, end;
-    if (whole_pages(data, bytes, uintptr_t{1} << 21, &begin, &end))
+    constexpr uintptr_t huge_page_bytes = uintptr_t{1} << 21;  // x86-64's and ARM64's usual size
+    if (whole_pages(data, bytes, huge_page_bytes, &begin, &end))
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #else
     (void)data;
