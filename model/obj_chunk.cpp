@@ -387,11 +387,12 @@ const char* fill_slot(FillState* state, const char* p, MoxArray<float>* array, u
 {
     if (*next >= end)
         unexpected_statement(state, p);
-    float values[3] = {0.0f, 0.0f, 0.0f};
-    for (int i = 0; i < width; ++i)
-        if (!mox_scan_float(&p, state->text->end, &values[i]))
-            break;
-    std::copy_n(values, width, array->data() + size_t(*next) * size_t(width));
+    float* slot = array->data() + size_t(*next) * size_t(width);
+    int i = 0;
+    while (i < width && mox_scan_float(&p, state->text->end, &slot[i]))
+        ++i;
+    for (; i < width; ++i)
+        slot[i] = 0.0f;
     ++*next;
     return p;
 }
