@@ -18,7 +18,6 @@
 #include "bench/timing.h"
 #include "model/mox.h"
 #include "bench/prepare.h"
-#include "model/parallel.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -29,7 +28,9 @@
 #include <dirent.h>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,45 +53,65 @@ void say(const char* format, ...)
     report += line;
 }
 
+// Processor time of the whole process so far (user + system, all threads), ms.
+double processor_ms()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// What a call's processor time counts: every thread's, up to this long
+// after the call returns, so that work a reader leaves running behind its
+// return (rapidobj frees its buffers on a thread of its own) is its own.
+constexpr useconds_t processor_tail_us = 10000;
+
 // Times every way once per round, rounds after one untimed warm-up round
 // (which also brings the file into the page cache), so that a change in the
-// machine's load during the run falls on all ways alike; each call comes
-// after a pause of 3 ms. Gives each way's median milliseconds and what its
-// last call returned; a way that throws or returns -1 (another reader's
-// failure) gets -1.
+// machine's load during the run falls on all ways alike. Gives each way's
+// median milliseconds, its median processor milliseconds (counted up to
+// processor_tail_us after the call, a pause that also keeps one way's
+// leftovers out of the next one's time) and what its last call returned; a
+// way that throws or returns -1 (another reader's failure) gets -1.
 void time_interleaved(int runs, std::vector<std::function<long()>>& ways, std::vector<double>& ms,
-                      std::vector<long>& results)
+                      std::vector<long>& results, std::vector<double>* processor = nullptr)
 {
-    std::vector<std::vector<double>> samples(ways.size());
+    std::vector<std::vector<double>> samples(ways.size()), processor_samples(ways.size());
     results.assign(ways.size(), -1);
     std::vector<bool> failed(ways.size(), false);
     for (int round = -1; round < runs; ++round)
         for (size_t w = 0; w < ways.size(); ++w) {
             if (!ways[w] || failed[w])
                 continue;
-            // Threads the way before leaves watching for a next step (this
-            // library's helpers, for up to 2 ms) are asleep before this way
-            // starts. Longer pauses were seen to slow a one-thread read
-            // after them now and then on this machine's virtual processors.
-            usleep(3000);
-            double start = now_ms();
+            const double processor_start = processor_ms();
+            const double start = now_ms();
             try {
                 results[w] = ways[w]();
             } catch (const MoxFailure&) {
                 failed[w] = true;
                 continue;
             }
+            const double took = now_ms() - start;
+            usleep(processor_tail_us);
             if (results[w] < 0) {
                 failed[w] = true;
                 continue;
             }
-            if (round >= 0)
-                samples[w].push_back(now_ms() - start);
+            if (round >= 0) {
+                samples[w].push_back(took);
+                processor_samples[w].push_back(processor_ms() - processor_start);
+            }
         }
     ms.assign(ways.size(), -1);
+    if (processor)
+        processor->assign(ways.size(), -1);
     for (size_t w = 0; w < ways.size(); ++w)
-        if (!failed[w] && !samples[w].empty())
+        if (!failed[w] && !samples[w].empty()) {
             ms[w] = median(samples[w]);
+            if (processor)
+                (*processor)[w] = median(processor_samples[w]);
+        }
 }
 
 long file_size(const std::string& path)
@@ -194,6 +215,7 @@ struct ReadRow {
     unsigned threads;  // for moxReadOBJ: the thread count set, 0 for the library's choice
     std::function<long()> run;
     double ms = -1;
+    double processor_ms = -1;  // user + system, all threads
     long triangles = -1;
 };
 
@@ -379,7 +401,9 @@ int main(int argc, char** argv)
     say("- load average at the start (1, 5, 15 minutes, runnable/total, last pid): %s\n",
         first_line("/proc/loadavg").c_str());
     say("- every time is the median of %d runs in this process (5 x as many for the 5k file) after one warm-up round;\n"
-        "  the readers take turns run by run, each run after a pause of 3 ms; files are in the page cache\n",
+        "  the readers take turns run by run; files are in the page cache; processor time is user + system\n"
+        "  time of every thread of the process, counted up to 10 ms after the call (each run is followed by\n"
+        "  that pause)\n",
         runs);
     say("- tinyobjloader: %s; assimp: %s\n",
         have_tinyobj() ? "built in (Debian libtinyobjloader-dev, LoadObj with triangulation)"
@@ -468,11 +492,12 @@ int main(int argc, char** argv)
         std::vector<std::function<long()>> ways;
         for (const ReadRow& r : row)
             ways.push_back(r.run);
-        std::vector<double> ms;
+        std::vector<double> ms, processor;
         std::vector<long> results;
-        time_interleaved(n, ways, ms, results);
+        time_interleaved(n, ways, ms, results, &processor);
         for (size_t r = 0; r < row.size(); ++r) {
             row[r].ms = ms[r];
+            row[r].processor_ms = processor[r];
             row[r].triangles = row[r].kind == Kind::floor ? -1 : results[r];
         }
     }
@@ -572,6 +597,23 @@ int main(int argc, char** argv)
                     ours->ms, theirs->label.c_str(), theirs->ms, ours->ms / theirs->ms, ours->triangles,
                     theirs->triangles);
             }
+    }
+
+    // Processor time beside wall time, for the large files.
+    say("\n## Processor time (user + system, all threads, median of the runs above)\n\n");
+    say("| file | reader | ms | processor ms | processor / one-thread processor |\n|---|---|---:|---:|---:|\n");
+    for (int f : large_files) {
+        const ReadRow* one[] = {find_row(rows[f], Kind::read, 1), find_row(rows[f], Kind::prepare, 1)};
+        for (const ReadRow& row : rows[f]) {
+            if (row.kind == Kind::floor || row.processor_ms < 0)
+                continue;
+            const ReadRow* base = row.kind == Kind::read ? one[0] : row.kind == Kind::prepare ? one[1] : nullptr;
+            char relative[32] = "";
+            if (base && base->processor_ms > 0)
+                std::snprintf(relative, sizeof relative, "%.2f", row.processor_ms / base->processor_ms);
+            say("| %s | %s | %.1f | %.1f | %s |\n", inputs[f].label, row.label.c_str(), row.ms, row.processor_ms,
+                relative);
+        }
     }
 
     // The sample models: each is one chunk and one range, read in the calling thread.
@@ -733,11 +775,21 @@ int main(int argc, char** argv)
     const ReadRow* fast = find_row(rows[0], Kind::fast_obj, 0);
     const ReadRow* rapid = find_row(rows[0], Kind::rapidobj, 0);
     if (one_read && fast && fast->ms > 0)
-        say("| read, one thread <= 1.1 x fast_obj's read (100 MB file) | %.2f x | %s |\n", one_read->ms / fast->ms,
-            verdict(one_read->ms <= 1.1 * fast->ms));
+        say("| read, one thread <= 1.0 x fast_obj's read (100 MB file) | %.2f x | %s |\n", one_read->ms / fast->ms,
+            verdict(one_read->ms <= fast->ms));
     if (all_prepare && rapid && rapid->ms > 0)
         say("| read + prepare, all cores <= 1.0 x rapidobj's all-thread read (100 MB file) | %.2f x | %s |\n",
             all_prepare->ms / rapid->ms, verdict(all_prepare->ms <= rapid->ms));
+    if (one_prepare && all_prepare && one_prepare->processor_ms > 0) {
+        const double r = all_prepare->processor_ms / one_prepare->processor_ms;
+        say("| read + prepare, all cores: processor time <= 1.3 x one thread's (100 MB file) | %.2f x | %s |\n", r,
+            verdict(r <= 1.3));
+    }
+    if (all_prepare && rapid && rapid->processor_ms > 0) {
+        const double r = all_prepare->processor_ms / rapid->processor_ms;
+        say("| read + prepare, all cores: processor time <= rapidobj's for its read (100 MB file) | %.2f x | %s |\n",
+            r, verdict(r <= 1.0));
+    }
     if (baseline_ratio > 0)
         say("| one thread and sample models no slower than before (worst now / before, 1.05 for noise) | %.2f | %s |\n",
             baseline_ratio, verdict(baseline_ratio <= 1.05));

@@ -53,11 +53,13 @@ struct Hash {
         add(text.data(), text.size());
     }
     void add_count(uint64_t n) { add(&n, sizeof n); }
-    template <class T>
-    void add_array(const std::vector<T>& array)
+    // Any array with size() and data(): the model's arrays are std::vector
+    // in some revisions and MoxArray in others.
+    template <class Array>
+    void add_array(const Array& array)
     {
         add_count(array.size());
-        add(array.data(), array.size() * sizeof(T));
+        add(array.data(), array.size() * sizeof(*array.data()));
     }
 };
 

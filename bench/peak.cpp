@@ -58,10 +58,10 @@ struct Sampler {
     }
 };
 
-template <class T>
-size_t bytes_of(const std::vector<T>& array)
+template <class Array>
+size_t bytes_of(const Array& array)
 {
-    return array.size() * sizeof(T);
+    return array.size() * sizeof(array[0]);
 }
 
 size_t model_bytes(const MoxModel& model)

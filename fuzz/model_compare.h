@@ -11,10 +11,10 @@
 
 namespace fuzz {
 
-template <typename T>
-bool same_bits(const std::vector<T>& a, const std::vector<T>& b)
+template <typename Array>
+bool same_bits(const Array& a, const Array& b)
 {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
 }
 
 inline bool same_material(const MoxMaterial& a, const MoxMaterial& b)

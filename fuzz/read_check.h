@@ -8,7 +8,6 @@
 #pragma once
 
 #include "fuzz/model_compare.h"
-#include "model/parallel.h"
 #include "tests/reliability/model_pipeline.h"
 
 #include <cstdio>

@@ -8,36 +8,58 @@
 #include "model/mox.h"
 #include "model/slots.h"
 
+namespace {
+
+// What a render-mode flag needs of the model.
+enum class Needs { facet_normals, normals, texcoords, materials, not_smooth, not_material };
+
+// The checks, in the order they are made: each tests the mode as the checks
+// before it have left it, and drops its flag with its warning when the
+// model or the mode lacks what the flag needs.
+struct DrawCheck {
+    unsigned flag;
+    Needs needs;
+    const char* warning;
+};
+
+constexpr DrawCheck draw_checks[] = {
+    {MOX_RENDER_FLAT, Needs::facet_normals,
+     "moxDraw() warning: flat render mode requested with no facet normals defined.\n"},
+    {MOX_RENDER_SMOOTH, Needs::normals, "moxDraw() warning: smooth render mode requested with no normals defined.\n"},
+    {MOX_RENDER_TEXTURE, Needs::texcoords,
+     "moxDraw() warning: texture render mode requested with no texture coordinates defined.\n"},
+    {MOX_RENDER_FLAT, Needs::not_smooth,
+     "moxDraw() warning: flat render mode requested and smooth render mode requested (using smooth).\n"},
+    {MOX_RENDER_COLOR, Needs::materials, "moxDraw() warning: color render mode requested with no materials defined.\n"},
+    {MOX_RENDER_MATERIAL, Needs::materials,
+     "moxDraw() warning: material render mode requested with no materials defined.\n"},
+    {MOX_RENDER_COLOR, Needs::not_material,
+     "moxDraw() warning: color and material render mode requested using only material mode.\n"},
+};
+
+bool has(const MoxModel* model, unsigned mode, Needs needs)
+{
+    switch (needs) {
+    case Needs::facet_normals: return !model->facet_normals.empty();
+    case Needs::normals: return !model->normals.empty();
+    case Needs::texcoords: return !model->texcoords.empty();
+    case Needs::materials: return !model->materials.empty();
+    case Needs::not_smooth: return !(mode & MOX_RENDER_SMOOTH);
+    case Needs::not_material: return !(mode & MOX_RENDER_MATERIAL);
+    }
+    return true;
+}
+
+}  // namespace
+
 void moxDraw(const MoxModel* model, unsigned mode)
 {
     const unsigned requested = mode;
-    if ((mode & MOX_RENDER_FLAT) && model->facet_normals.empty()) {
-        moxMessage(stdout, "moxDraw() warning: flat render mode requested with no facet normals defined.\n");
-        mode &= ~MOX_RENDER_FLAT;
-    }
-    if ((mode & MOX_RENDER_SMOOTH) && model->normals.empty()) {
-        moxMessage(stdout, "moxDraw() warning: smooth render mode requested with no normals defined.\n");
-        mode &= ~MOX_RENDER_SMOOTH;
-    }
-    if ((mode & MOX_RENDER_TEXTURE) && model->texcoords.empty()) {
-        moxMessage(stdout, "moxDraw() warning: texture render mode requested with no texture coordinates defined.\n");
-        mode &= ~MOX_RENDER_TEXTURE;
-    }
-    if ((mode & MOX_RENDER_FLAT) && (mode & MOX_RENDER_SMOOTH)) {
-        moxMessage(stdout, "moxDraw() warning: flat render mode requested and smooth render mode requested (using smooth).\n");
-        mode &= ~MOX_RENDER_FLAT;
-    }
-    if ((mode & MOX_RENDER_COLOR) && model->materials.empty()) {
-        moxMessage(stdout, "moxDraw() warning: color render mode requested with no materials defined.\n");
-        mode &= ~MOX_RENDER_COLOR;
-    }
-    if ((mode & MOX_RENDER_MATERIAL) && model->materials.empty()) {
-        moxMessage(stdout, "moxDraw() warning: material render mode requested with no materials defined.\n");
-        mode &= ~MOX_RENDER_MATERIAL;
-    }
-    if ((mode & MOX_RENDER_COLOR) && (mode & MOX_RENDER_MATERIAL)) {
-        moxMessage(stdout, "moxDraw() warning: color and material render mode requested using only material mode.\n");
-        mode &= ~MOX_RENDER_COLOR;
+    for (const DrawCheck& check : draw_checks) {
+        if ((mode & check.flag) && !has(model, mode, check.needs)) {
+            mox_message(stdout, "%s", check.warning);
+            mode &= ~check.flag;
+        }
     }
     // A warning is seen before any drawing, also when standard output is a file.
     if (mode != requested) std::fflush(stdout);
@@ -51,7 +73,7 @@ void moxDraw(const MoxModel* model, unsigned mode)
     else if (material)
         glDisable(GL_COLOR_MATERIAL);
 
-    const std::vector<MoxTriangle>& triangles = model->triangles;
+    const MoxArray<MoxTriangle>& triangles = model->triangles;
     for (const MoxGroup* group = model->groups.get(); group; group = group->next.get()) {
         if (material || color) {
             // A material number beyond the array falls back to material 0.

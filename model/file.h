@@ -3,7 +3,7 @@
 // bytes are followed by mox_text_padding zero bytes, so that a scan can look
 // a few bytes past the end and stops at a NUL there without a bounds check.
 //
-// This and the system's other services (model/platform.h) are the model
+// This and the system's other services (model/system.h) are the model
 // library's only calls to the operating system; each has one implementation
 // file per system.
 #pragma once
@@ -28,13 +28,13 @@ struct MoxFileBytes {
     ~MoxFileBytes();
 };
 
-// Releases a mapping that moxReadFileBytes made.
-void moxReleaseMapping(void* mapping, size_t size);
+// Releases a mapping that mox_read_file_bytes made.
+void mox_release_mapping(void* mapping, size_t size);
 
 inline MoxFileBytes::~MoxFileBytes()
 {
     if (mapping)
-        moxReleaseMapping(mapping, mapping_size);
+        mox_release_mapping(mapping, mapping_size);
 }
 
 enum class MoxFileResult {
@@ -45,24 +45,24 @@ enum class MoxFileResult {
 
 // Holds the bytes of the regular file at path. Only regular files are read:
 // a device such as /dev/zero, or a pipe, would never end or never start.
-MoxFileResult moxReadFileBytes(const char* path, MoxFileBytes* bytes);
+MoxFileResult mox_read_file_bytes(const char* path, MoxFileBytes* bytes);
 
-// Puts the pages of [data, data + bytes), bytes held by moxReadFileBytes,
+// Puts the pages of [data, data + bytes), bytes held by mox_read_file_bytes,
 // in place now, so that a scan over them takes no page faults; a no-op for
 // a copy, or where unsupported. Chunks read on several threads each put
 // their own pages in place.
-void moxPreparePages(const char* data, size_t bytes);
+void mox_populate_pages(const char* data, size_t bytes);
 
 // Lets go of the pages wholly inside [data, data + bytes) of a mapping made
-// by moxReadFileBytes (never of a copy: that would lose its bytes), so that
+// by mox_read_file_bytes (never of a copy: that would lose its bytes), so that
 // releasing the mapping has only the mapping itself left to remove; a page
 // read again comes back with the file's bytes. Chunks read on several
 // threads each let their own pages go, side by side.
-void moxReleasePages(const char* data, size_t bytes);
+void mox_release_pages(const char* data, size_t bytes);
 
 // The characters that end a folder's name in a path: '/', and on Windows
 // '\\' and the ':' of a drive too.
 extern const char mox_path_separators[];
 
 // Holds a copy of text, padded as a file's bytes are (portable: in scan.cpp).
-void moxHoldText(std::string_view text, MoxFileBytes* bytes);
+void mox_hold_text(std::string_view text, MoxFileBytes* bytes);

@@ -60,7 +60,7 @@ bool map_file(int fd, size_t size, MoxFileBytes* bytes)
 
 const char mox_path_separators[] = "/";
 
-MoxFileResult moxReadFileBytes(const char* path, MoxFileBytes* bytes)
+MoxFileResult mox_read_file_bytes(const char* path, MoxFileBytes* bytes)
 {
     // O_NONBLOCK keeps opening a pipe from waiting for a writer.
     const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -85,7 +85,7 @@ MoxFileResult moxReadFileBytes(const char* path, MoxFileBytes* bytes)
 #define MADV_POPULATE_READ 22
 #endif
 
-void moxPreparePages(const char* data, size_t bytes)
+void mox_populate_pages(const char* data, size_t bytes)
 {
     const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t begin = reinterpret_cast<uintptr_t>(data) & ~(page - 1);
@@ -98,7 +98,7 @@ void moxPreparePages(const char* data, size_t bytes)
 // the calling thread: for a file of 100 MB, about a tenth of reading it on
 // every core. MADV_DONTNEED does the same for a range, and threads may do it
 // side by side.
-void moxReleasePages(const char* data, size_t bytes)
+void mox_release_pages(const char* data, size_t bytes)
 {
     const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
@@ -107,7 +107,7 @@ void moxReleasePages(const char* data, size_t bytes)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
-void moxReleaseMapping(void* mapping, size_t size)
+void mox_release_mapping(void* mapping, size_t size)
 {
     munmap(mapping, size);
 }

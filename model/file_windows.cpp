@@ -54,7 +54,7 @@ bool map_file(HANDLE file, size_t size, MoxFileBytes* bytes)
 
 const char mox_path_separators[] = "/\\:";
 
-MoxFileResult moxReadFileBytes(const char* path, MoxFileBytes* bytes)
+MoxFileResult mox_read_file_bytes(const char* path, MoxFileBytes* bytes)
 {
     // The path in the ANSI code page, as the C library's own fopen takes it.
     const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -77,12 +77,12 @@ MoxFileResult moxReadFileBytes(const char* path, MoxFileBytes* bytes)
 }
 
 // The pages come in as they are first read.
-void moxPreparePages(const char*, size_t) {}
+void mox_populate_pages(const char*, size_t) {}
 
 // Unmapping releases the pages as well as anything would.
-void moxReleasePages(const char*, size_t) {}
+void mox_release_pages(const char*, size_t) {}
 
-void moxReleaseMapping(void* mapping, size_t)
+void mox_release_mapping(void* mapping, size_t)
 {
     UnmapViewOfFile(mapping);
 }

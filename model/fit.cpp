@@ -1,7 +1,7 @@
 // Unit-cube fitting, facet normals, the preparation of a model for the
 // program, and the small vector operations they share.
 // Intermediates are doubles; every stored value is rounded to float.
-#include <atomic>
+#include <algorithm>
 #include <cmath>
 
 #include "model/large_arrays.h"
@@ -114,7 +114,7 @@ float moxFitUnitCube(MoxModel* model)
 namespace {
 
 // The facet normal of triangle t into slot t + 1 of facets.
-void face_normal(MoxModel* model, float* facets, const std::vector<float>& vertices, uint32_t t)
+void face_normal(MoxModel* model, float* facets, const MoxArray<float>& vertices, uint32_t t)
 {
     MoxTriangle& triangle = model->triangles[t];
     triangle.facet_index = t + 1;
@@ -144,19 +144,17 @@ void moxFaceNormals(MoxModel* model)
 {
     const uint32_t count = model->triangle_count;
     model->facet_normal_count = count;
-    const size_t values = 3 * (static_cast<size_t>(count) + 1);
-    mox_reserve_faulted(model->facet_normals, values);
+    mox_size_unwritten(model->facet_normals, 3 * (static_cast<size_t>(count) + 1));
     float* facets = model->facet_normals.data();
+    std::fill_n(facets, 3, 0.0f);
 
-    // The first range's task gives the array its values as the others start.
+    // Each range writes its triangles' slots; a slot whose triangle the
+    // array lacks (a malformed model) is zero.
     const uint32_t limit = mox_slot_limit(model->triangles, count);
-    const std::vector<float>& vertices = model->vertices;
-    std::atomic<size_t> grown{0};
-    mox_parallel_ranges(limit, [&](size_t r, size_t begin, size_t end) {
-        if (r == 0)
-            mox_grow(model->facet_normals, values, &grown);
-        mox_wait_until(grown, 3 * (end + 1));
-        for (size_t t = begin; t < end; ++t) face_normal(model, facets, vertices, uint32_t(t));
+    const MoxArray<float>& vertices = model->vertices;
+    mox_parallel_ranges(count, [&](size_t, size_t begin, size_t end) {
+        for (size_t t = begin; t < std::min<size_t>(end, limit); ++t) face_normal(model, facets, vertices, uint32_t(t));
+        for (size_t t = std::max<size_t>(begin, limit); t < end; ++t) std::fill_n(facets + 3 * (t + 1), 3, 0.0f);
     });
 }
 

@@ -9,7 +9,7 @@ thread_local MoxMessageQueue* queue_of_thread = nullptr;
 
 }  // namespace
 
-void moxMessage(FILE* stream, const char* format, ...)
+void mox_message(FILE* stream, const char* format, ...)
 {
     va_list args;
     va_start(args, format);

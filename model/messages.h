@@ -1,5 +1,5 @@
 // The one way out for the model library's diagnostics. Each is one line on
-// standard output or standard error, written by moxMessage: printed at once
+// standard output or standard error, written by mox_message: printed at once
 // on the calling thread, or, inside a task of a parallel step, queued, and
 // printed by the calling thread in task order once the step's tasks have
 // ended, so that the lines come out as a single thread would print them.
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-void moxMessage(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void mox_message(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The lines one task queued.
 struct MoxMessageQueue {

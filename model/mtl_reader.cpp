@@ -35,16 +35,16 @@ uint32_t count_materials(const MtlText& text)
 {
     uint32_t count = 1;
     std::string name;
-    for (const char* p = moxSkipByteOrderMark(text.begin, text.end);;) {
-        p = moxSkipSpace(p);
+    for (const char* p = mox_skip_byte_order_mark(text.begin, text.end);;) {
+        p = mox_skip_space(p);
         if (p == text.end)
             break;
-        const char* word_end = moxTokenEnd(p, text.end);
+        const char* word_end = mox_token_end(p, text.end);
         if (*p == 'n') {
-            p = moxRestOfLineName(word_end, text.end, &name);
+            p = mox_rest_of_line_name(word_end, text.end, &name);
             ++count;
         } else {
-            p = moxSkipLine(word_end, text.end);
+            p = mox_skip_line(word_end, text.end);
         }
     }
     return count;
@@ -54,7 +54,7 @@ uint32_t count_materials(const MtlText& text)
 const char* fill_colour(const MtlText& text, const char* p, float* colour)
 {
     for (int i = 0; i < 3; ++i)
-        if (!moxScanFloat(&p, text.end, &colour[i]))
+        if (!mox_scan_float(&p, text.end, &colour[i]))
             break;
     return p;
 }
@@ -62,7 +62,7 @@ const char* fill_colour(const MtlText& text, const char* p, float* colour)
 // The library's exponent (0 to 1000) on OpenGL's scale (0 to 128).
 const char* fill_shininess(const MtlText& text, const char* p, MoxMaterial* material)
 {
-    moxScanFloat(&p, text.end, &material->shininess);
+    mox_scan_float(&p, text.end, &material->shininess);
     const float fraction = float(double(material->shininess) * 0.001);
     material->shininess = float(double(fraction) * 128.0);
     return p;
@@ -73,19 +73,19 @@ void fill_materials(const MtlText& text, std::vector<MoxMaterial>* materials)
 {
     size_t current = 0;
     std::string name;
-    for (const char* p = moxSkipByteOrderMark(text.begin, text.end);;) {
-        p = moxSkipSpace(p);
+    for (const char* p = mox_skip_byte_order_mark(text.begin, text.end);;) {
+        p = mox_skip_space(p);
         if (p == text.end)
             break;
-        const char* word_end = moxTokenEnd(p, text.end);
+        const char* word_end = mox_token_end(p, text.end);
         MoxMaterial& material = (*materials)[current];
         const char second = word_end - p > 1 ? p[1] : '\0';
         switch (*p) {
         case 'n':
-            p = moxRestOfLineName(word_end, text.end, &name);
+            p = mox_rest_of_line_name(word_end, text.end, &name);
             if (current + 1 >= materials->size()) {
-                moxMessage(stderr, "moxReadMTL(): unexpected statement in \"%s\" line %u.\n", text.path.c_str(),
-                           moxLineAt(text.begin, word_end));
+                mox_message(stderr, "moxReadMTL(): unexpected statement in \"%s\" line %u.\n", text.path.c_str(),
+                           mox_line_at(text.begin, word_end));
                 throw MoxFailure{1};
             }
             (*materials)[++current].name = name;
@@ -98,13 +98,13 @@ void fill_materials(const MtlText& text, std::vector<MoxMaterial>* materials)
             else if (second == 's')
                 p = fill_colour(text, word_end, material.specular);
             else
-                p = moxSkipLine(word_end, text.end);
+                p = mox_skip_line(word_end, text.end);
             break;
         case 'N':
             p = fill_shininess(text, word_end, &material);
             break;
         default:
-            p = moxSkipLine(word_end, text.end);
+            p = mox_skip_line(word_end, text.end);
             break;
         }
     }
@@ -123,25 +123,25 @@ std::string moxPathPrefix(const char* path)
     return prefix;
 }
 
-std::vector<MoxMaterial> moxReadLibrary(const std::string& file_name, const MoxLibraryOpener* open_library)
+std::vector<MoxMaterial> mox_read_library(const std::string& file_name, const MoxLibraryOpener* open_library)
 {
     MoxFileBytes bytes;
     MoxFileResult result = MoxFileResult::cannot_open;
     if (!open_library) {
-        result = moxReadFileBytes(file_name.c_str(), &bytes);
+        result = mox_read_file_bytes(file_name.c_str(), &bytes);
     } else {
         std::string text;
         if ((*open_library)(file_name, &text)) {
-            moxHoldText(text, &bytes);
+            mox_hold_text(text, &bytes);
             result = MoxFileResult::ok;
         }
     }
     if (result == MoxFileResult::cannot_open) {
-        moxMessage(stderr, "moxReadMTL() failed: can't open material file \"%s\".\n", file_name.c_str());
+        mox_message(stderr, "moxReadMTL() failed: can't open material file \"%s\".\n", file_name.c_str());
         throw MoxFailure{1};
     }
     if (result == MoxFileResult::cannot_read) {
-        moxMessage(stderr, "moxReadMTL() failed: can't read material file \"%s\".\n", file_name.c_str());
+        mox_message(stderr, "moxReadMTL() failed: can't read material file \"%s\".\n", file_name.c_str());
         throw MoxFailure{1};
     }
     const MtlText text{bytes.data, bytes.data + bytes.size, file_name};
@@ -153,6 +153,6 @@ std::vector<MoxMaterial> moxReadLibrary(const std::string& file_name, const MoxL
 
 void moxReadMTL(MoxModel* model, const char* name)
 {
-    model->materials = moxReadLibrary(moxPathPrefix(model->path.c_str()) + name, nullptr);
+    model->materials = mox_read_library(moxPathPrefix(model->path.c_str()) + name, nullptr);
     model->material_count = uint32_t(model->materials.size());
 }

@@ -1,25 +1,25 @@
 // Threads for the model library: a pool of helper threads, started when a
-// step first needs them and then kept, asleep between steps, for the rest of
-// the process (starting threads anew for every step costs more than many a
-// step takes). A step wakes as many helpers as it can use, always the first
-// ones, each on a condition of its own, so that the helpers it does not take
-// sleep on; the calling thread works on the step too. The steps of one read
-// follow each other closely, so a helper that has finished one, and the
-// calling thread waiting for the helpers, watch for a while before they
-// sleep: waking a sleeping thread takes longer than many a step. A helper
-// that is watching joins a step without taking the pool's lock, so that
-// the helpers do not queue for it at every step.
+// step first needs them and then kept for the rest of the process (starting
+// threads anew for every step costs more than many a step takes).
+//
+// Everything the pool shares is guarded by its one lock. Between steps the
+// helpers sleep on `wake`. A step is published under the lock: its work,
+// how many helpers it takes (always the first ones), and a new generation
+// number; a helper that wakes to a generation it has not seen joins it if
+// it is one of those and the step is still open. When
+// the calling thread has run out of tasks it closes the step (no helper
+// joins after that) and sleeps on `finished` until the helpers inside the
+// step have left it: after that no helper touches the step's work, which
+// lives on the caller's stack.
 #include "model/parallel.h"
 
 #include "model/messages.h"
-#include "model/platform.h"
+#include "model/system.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -29,45 +29,20 @@ MoxTunables moxTunables;
 
 namespace {
 
-struct Helper {
-    std::condition_variable wake;
-    std::thread thread;
-};
+// More threads than this give a step nothing more: the steps' ranges and
+// chunks are too few to keep them busy.
+constexpr unsigned most_threads = 32;
 
 struct Pool {
-    std::mutex lock;                   // guards helpers; held to sleep and to wake sleepers
+    std::mutex lock;
+    std::condition_variable wake;      // helpers sleep here between steps
     std::condition_variable finished;  // the calling thread sleeps here for the helpers
-    std::vector<std::unique_ptr<Helper>> helpers;
-    // A step is handed out by setting work and taking, then step; a helper
-    // that sees the step joins it without the lock.
-    std::atomic<uint64_t> step{0};     // numbers the steps handed out
-    std::atomic<const std::function<void()>*> work{nullptr};  // the latest step's work
-    std::atomic<size_t> taking{0};     // helpers 0 .. taking - 1 join it; 0 once its tasks are taken
-    std::atomic<size_t> busy{0};       // helpers in a step's work, or about to see whether they may be
+    std::vector<std::thread> helpers;
+    uint64_t generation = 0;           // numbers the steps published
+    const std::function<void()>* work = nullptr;  // the current step's work
+    size_t places = 0;                 // helpers 0 .. places - 1 join it; 0 once it is closed
+    size_t inside = 0;                 // helpers running its work
 };
-
-// Watches, without the lock, until done() holds or about two milliseconds
-// have passed: spinning for the first tenth of a millisecond, then letting
-// any other thread that wants this processor have it between looks, so
-// that a busy machine loses little to the watching.
-template <class Done>
-void watch_for(const Done& done)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (unsigned i = 1; !done(); ++i) {
-        if (i % 64 != 0) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-            continue;
-        }
-        const auto watched = std::chrono::steady_clock::now() - start;
-        if (watched > std::chrono::milliseconds(2))
-            return;
-        if (watched > std::chrono::microseconds(100))
-            std::this_thread::yield();
-    }
-}
 
 // A child made by fork has none of the helpers: it does every step alone.
 std::atomic<bool> forked{false};
@@ -87,43 +62,38 @@ Pool& pool()
 std::mutex step_lock;
 thread_local bool in_task = false;
 
-void helper_loop(Pool* p, Helper* self, size_t index)
+// Helper `index` joins the steps that want it: those published after
+// generation `seen`, while their places are open.
+void helper_loop(Pool* p, size_t index, uint64_t seen)
 {
     in_task = true;
-    uint64_t seen = 0;
+    std::unique_lock<std::mutex> hold(p->lock);
     for (;;) {
-        watch_for([&] { return p->step.load() != seen; });
-        if (p->step.load() == seen) {
-            std::unique_lock<std::mutex> hold(p->lock);
-            self->wake.wait(hold, [&] { return p->step.load() != seen; });
-        }
-        seen = p->step.load();
-        if (index >= p->taking.load())
+        p->wake.wait(hold, [&] { return p->generation != seen; });
+        seen = p->generation;
+        if (index >= p->places)
             continue;
-        // Counted busy first, then looked again: either the calling thread,
-        // once the step's tasks are all taken, sees this helper busy and
-        // waits for it, or this helper sees the step over and stays out.
-        ++p->busy;
-        if (index < p->taking.load() && p->step.load() == seen)
-            (*p->work.load())();
-        if (--p->busy == 0) {
-            std::lock_guard<std::mutex> hold(p->lock);
-            p->finished.notify_all();
-        }
+        ++p->inside;
+        const std::function<void()>* work = p->work;
+        hold.unlock();
+        (*work)();
+        hold.lock();
+        if (--p->inside == 0)
+            p->finished.notify_one();
     }
 }
 
-// Starts helpers until there are n; fewer when the system has no more to give.
+// Starts helpers until there are n; fewer when the system has no more to
+// give. Called with the pool's lock held, before the step they are started
+// for is published.
 void start_helpers(Pool* p, size_t n)
 {
     while (p->helpers.size() < n) {
-        auto helper = std::make_unique<Helper>();
         try {
-            helper->thread = std::thread(helper_loop, p, helper.get(), p->helpers.size());
+            p->helpers.emplace_back(helper_loop, p, p->helpers.size(), p->generation);
         } catch (const std::system_error&) {
             return;
         }
-        p->helpers.push_back(std::move(helper));
     }
 }
 
@@ -131,26 +101,20 @@ void start_helpers(Pool* p, size_t n)
 void run_with_helpers(size_t helpers, const std::function<void()>& work)
 {
     Pool* p = &pool();
-    size_t taking;
     {
         std::lock_guard<std::mutex> hold(p->lock);
         start_helpers(p, helpers);
-        taking = std::min(helpers, p->helpers.size());
         p->work = &work;
-        p->taking = taking;
-        ++p->step;
+        p->places = std::min(helpers, p->helpers.size());
+        ++p->generation;
     }
-    for (size_t i = 0; i < taking; ++i)
-        p->helpers[i]->wake.notify_one();
+    p->wake.notify_all();
     in_task = true;
     work();
     in_task = false;
-    p->taking = 0;  // the tasks are all taken: helpers that come late stay out
-    watch_for([&] { return p->busy.load() == 0; });
-    if (p->busy.load() != 0) {
-        std::unique_lock<std::mutex> hold(p->lock);
-        p->finished.wait(hold, [&] { return p->busy.load() == 0; });
-    }
+    std::unique_lock<std::mutex> hold(p->lock);
+    p->places = 0;  // the tasks are all taken: helpers that come late stay out
+    p->finished.wait(hold, [&] { return p->inside == 0; });
 }
 
 }  // namespace
@@ -164,7 +128,7 @@ unsigned moxThreadCount()
         n = mox_processors_allowed();
     if (n == 0)
         n = std::thread::hardware_concurrency();
-    return std::clamp(n, 1u, mox_max_threads);
+    return std::clamp(n, 1u, most_threads);
 }
 
 void mox_parallel_for(size_t count, const std::function<void(size_t)>& task)
@@ -212,22 +176,16 @@ void mox_parallel_for(size_t count, const std::function<void(size_t)>& task)
         std::rethrow_exception(failure);
 }
 
-void mox_wait_until(const std::atomic<size_t>& value, size_t at_least)
-{
-    auto there = [&] { return value.load(std::memory_order_acquire) >= at_least; };
-    while (!there())
-        watch_for(there);
-}
-
 size_t mox_range_count(size_t count)
 {
-    // Up to four ranges per thread, taken as threads come free, so that a
-    // core busy with other work holds up only its share.
+    // Ranges are taken as threads come free, so that a core busy with other
+    // work holds up only its share: a quarter of a thread's.
+    constexpr size_t ranges_per_thread = 4;
     const size_t threads = moxThreadCount();
     if (threads == 1)
         return 1;
     size_t ranges = count / std::max<size_t>(moxTunables.range_elements, 1);
-    return std::clamp<size_t>(ranges, 1, 4 * threads);
+    return std::clamp<size_t>(ranges, 1, ranges_per_thread * threads);
 }
 
 size_t mox_parallel_ranges(size_t count, const std::function<void(size_t, size_t, size_t)>& task)

@@ -1,5 +1,4 @@
 // Model records: releasing a model and the group and material lookups.
-#include "model/large_arrays.h"
 #include "model/messages.h"
 #include "model/mox.h"
 
@@ -8,23 +7,6 @@
 
 MoxModel::~MoxModel()
 {
-    // A large model's arrays go back side by side: the triangles, unmapped
-    // on their own, and the others, which the C library gives back by
-    // trimming its heap; for a million triangles each takes about half a
-    // millisecond. Without the memory for the tasks they go as members do.
-    if (triangles.size() * sizeof(MoxTriangle) >= mox_threaded_array_bytes) {
-        try {
-            mox_parallel_for(2, [this](size_t task) {
-                if (task == 0) {
-                    std::vector<MoxTriangle>().swap(triangles);
-                    return;
-                }
-                for (std::vector<float>* array : {&facet_normals, &normals, &vertices, &texcoords})
-                    std::vector<float>().swap(*array);
-            });
-        } catch (...) {
-        }
-    }
     // Unlink the list one group at a time so a long list never recurses deeply.
     std::unique_ptr<MoxGroup> group = std::move(groups);
     while (group)
@@ -39,7 +21,7 @@ MoxGroup* moxLookupGroup(MoxModel* model, const char* name)
     return nullptr;
 }
 
-MoxGroup* moxAddGroup(MoxModel* model, const char* name)
+MoxGroup* mox_add_group(MoxModel* model, const char* name)
 {
     auto group = std::make_unique<MoxGroup>();
     group->name = name;
@@ -52,7 +34,7 @@ MoxGroup* moxAddGroup(MoxModel* model, const char* name)
 MoxGroup* moxEnsureGroup(MoxModel* model, const char* name)
 {
     MoxGroup* group = moxLookupGroup(model, name);
-    return group ? group : moxAddGroup(model, name);
+    return group ? group : mox_add_group(model, name);
 }
 
 uint32_t moxFindMaterial(MoxModel* model, const char* name)
@@ -60,6 +42,6 @@ uint32_t moxFindMaterial(MoxModel* model, const char* name)
     for (uint32_t i = 0; i < model->material_count && i < model->materials.size(); ++i)
         if (std::strcmp(model->materials[i].name.c_str(), name) == 0)
             return i;
-    moxMessage(stdout, "moxFindMaterial():  can't find material \"%s\".\n", name);
+    mox_message(stdout, "moxFindMaterial():  can't find material \"%s\".\n", name);
     return 0;
 }

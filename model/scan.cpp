@@ -10,7 +10,7 @@
 #include <locale.h>
 #endif
 
-void moxHoldText(std::string_view text, MoxFileBytes* bytes)
+void mox_hold_text(std::string_view text, MoxFileBytes* bytes)
 {
     bytes->copy.assign(text.size() + mox_text_padding, '\0');
     if (!text.empty())
@@ -19,7 +19,7 @@ void moxHoldText(std::string_view text, MoxFileBytes* bytes)
     bytes->size = text.size();
 }
 
-const char* moxSkipSpaceFrom(const char* p)
+const char* mox_skip_space_from(const char* p)
 {
     for (;;) {
         switch (*p) {
@@ -47,13 +47,13 @@ const char* moxSkipSpaceFrom(const char* p)
     }
 }
 
-const char* moxRestOfLine(const char* p, const char* end, std::string* line)
+const char* mox_rest_of_line(const char* p, const char* end, std::string* line)
 {
     line->clear();
     for (;;) {
         const void* found = std::memchr(p, '\n', size_t(end - p));
         const char* nl = found ? static_cast<const char*>(found) : end;
-        const bool joined = found && moxJoinedAt(p, nl);
+        const bool joined = found && mox_joined_at(p, nl);
         const char* stop = nl;
         if (joined)
             stop = nl[-1] == '\\' ? nl - 1 : nl - 2;
@@ -72,9 +72,9 @@ const char* moxRestOfLine(const char* p, const char* end, std::string* line)
     }
 }
 
-const char* moxRestOfLineName(const char* p, const char* end, std::string* name)
+const char* mox_rest_of_line_name(const char* p, const char* end, std::string* name)
 {
-    const char* after = moxRestOfLine(p, end, name);
+    const char* after = mox_rest_of_line(p, end, name);
     // Take the second word, else the first.
     size_t begin[2] = {0, 0};
     size_t length[2] = {0, 0};
@@ -182,7 +182,7 @@ const char* parse_with_strtof(const char* p, const char* end, float* value)
 
 }  // namespace
 
-const char* moxParseFloat(const char* p, const char* end, float* value)
+const char* mox_parse_float(const char* p, const char* end, float* value)
 {
     const char* s = p;
     const bool negative = s < end && *s == '-';
@@ -192,7 +192,7 @@ const char* moxParseFloat(const char* p, const char* end, float* value)
     if (s == end || *s == '+' || *s == '-' || *s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\v' ||
         *s == '\f')
         return p;
-    if (const char* plain = moxParsePlainFloat(s, value)) {
+    if (const char* plain = mox_parse_plain_float(s, value)) {
         if (negative)
             *value = -*value;
         return plain;

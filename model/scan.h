@@ -19,13 +19,13 @@
 #include <string_view>
 
 // The file's bytes after a UTF-8 byte-order mark, if it starts with one.
-inline const char* moxSkipByteOrderMark(const char* begin, const char* end)
+inline const char* mox_skip_byte_order_mark(const char* begin, const char* end)
 {
     return end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0 ? begin + 3 : begin;
 }
 
 // Whether the backslash at p joins its line with the next.
-inline bool moxJoinsLines(const char* p)
+inline bool mox_joins_lines(const char* p)
 {
     return p[1] == '\n' || (p[1] == '\r' && p[2] == '\n');
 }
@@ -45,31 +45,31 @@ struct MoxByteKinds {
 };
 inline constexpr MoxByteKinds mox_byte_kinds{};
 
-inline MoxByteKind moxKindOf(char c)
+inline MoxByteKind mox_kind_of(char c)
 {
     return mox_byte_kinds.of[static_cast<unsigned char>(c)];
 }
 
 // The first byte at or after p that is not white space.
-const char* moxSkipSpaceFrom(const char* p);
-inline __attribute__((always_inline)) const char* moxSkipSpace(const char* p)
+const char* mox_skip_space_from(const char* p);
+inline __attribute__((always_inline)) const char* mox_skip_space(const char* p)
 {
-    while (moxKindOf(*p) == mox_space)
+    while (mox_kind_of(*p) == mox_space)
         ++p;
-    return moxKindOf(*p) == mox_ordinary ? p : moxSkipSpaceFrom(p);
+    return mox_kind_of(*p) == mox_ordinary ? p : mox_skip_space_from(p);
 }
 
 // The end of the token that starts at p: the next white space, or end.
-inline const char* moxTokenEnd(const char* p, const char* end)
+inline const char* mox_token_end(const char* p, const char* end)
 {
     for (;; ++p) {
-        const MoxByteKind kind = moxKindOf(*p);
+        const MoxByteKind kind = mox_kind_of(*p);
         if (kind == mox_ordinary)
             continue;
         if (kind == mox_space)
             return p;
         const char c = *p;
-        if ((c == '\r' && p[1] == '\n') || (c == '\\' && moxJoinsLines(p)) || (c == '\0' && p == end))
+        if ((c == '\r' && p[1] == '\n') || (c == '\\' && mox_joins_lines(p)) || (c == '\0' && p == end))
             return p;
     }
 }
@@ -78,7 +78,7 @@ inline const char* moxTokenEnd(const char* p, const char* end)
 // NEON on ARM, plain code elsewhere).
 typedef unsigned char MoxBytes16 __attribute__((vector_size(16)));
 
-inline MoxBytes16 moxLoad16(const char* p)
+inline MoxBytes16 mox_load16(const char* p)
 {
     MoxBytes16 x;
     std::memcpy(&x, p, sizeof x);
@@ -86,7 +86,7 @@ inline MoxBytes16 moxLoad16(const char* p)
 }
 
 // The bits of a comparison's result, one per byte (bit i for byte i).
-inline unsigned moxBits16(MoxBytes16 comparison)
+inline unsigned mox_bits16(MoxBytes16 comparison)
 {
 #ifdef __SSE2__
     return unsigned(__builtin_ia32_pmovmskb128(reinterpret_cast<__attribute__((vector_size(16))) char&>(comparison)));
@@ -100,7 +100,7 @@ inline unsigned moxBits16(MoxBytes16 comparison)
 }
 
 // The number of bits set in x.
-inline int moxCountBits(uint64_t x)
+inline int mox_count_bits(uint64_t x)
 {
     x -= (x >> 1) & 0x5555555555555555ull;
     x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
@@ -110,19 +110,19 @@ inline int moxCountBits(uint64_t x)
 
 // Whether the line feed at nl, at or after p, is joined to the next line by
 // a backslash at or after p.
-inline bool moxJoinedAt(const char* p, const char* nl)
+inline bool mox_joined_at(const char* p, const char* nl)
 {
     return (nl - p >= 1 && nl[-1] == '\\') || (nl - p >= 2 && nl[-1] == '\r' && nl[-2] == '\\');
 }
 
 // The position after the end of the line that p is in, the lines it is
 // joined to included; end when the text ends first.
-inline const char* moxSkipLine(const char* p, const char* end)
+inline const char* mox_skip_line(const char* p, const char* end)
 {
     // Sixteen bytes at a time: most lines are short. The padding after the
     // text holds no line feed, so a search that passes the end stops there.
     for (const char* from = p;; from += 16) {
-        const unsigned line_feeds = moxBits16(moxLoad16(from) == '\n');
+        const unsigned line_feeds = mox_bits16(mox_load16(from) == '\n');
         if (!line_feeds) {
             if (from + 16 >= end)
                 return end;
@@ -131,7 +131,7 @@ inline const char* moxSkipLine(const char* p, const char* end)
         const char* at = from + __builtin_ctz(line_feeds);
         if (at >= end)
             return end;
-        if (!moxJoinedAt(p, at))
+        if (!mox_joined_at(p, at))
             return at + 1;
         from = at + 1 - 16;
     }
@@ -140,14 +140,14 @@ inline const char* moxSkipLine(const char* p, const char* end)
 // The rest of the line from p without its line end, cut at its first NUL
 // byte; a backslash and line end that join it to the next line read as one
 // blank. Gives the position after the line end (or end).
-const char* moxRestOfLine(const char* p, const char* end, std::string* line);
+const char* mox_rest_of_line(const char* p, const char* end, std::string* line);
 
 // A name from the rest of the line: its second word, or its only word, or
 // "". Words are separated by blanks and tabs.
-const char* moxRestOfLineName(const char* p, const char* end, std::string* name);
+const char* mox_rest_of_line_name(const char* p, const char* end, std::string* name);
 
 // The first byte at or after p that is not an ASCII digit.
-inline const char* moxDigitsEnd(const char* p)
+inline const char* mox_digits_end(const char* p)
 {
     while (unsigned(*p - '0') < 10)
         ++p;
@@ -156,7 +156,7 @@ inline const char* moxDigitsEnd(const char* p)
 
 // Appends the decimal digits at p to *value, one by one (value * 10 +
 // digit, wrapping past nine digits): the first byte after them.
-inline const char* moxAppendDigits(const char* p, uint32_t* value)
+inline const char* mox_append_digits(const char* p, uint32_t* value)
 {
     uint32_t v = *value;
     for (unsigned digit; (digit = unsigned(*p - '0')) < 10; ++p)
@@ -170,7 +170,7 @@ inline const char* moxAppendDigits(const char* p, uint32_t* value)
 // position after it, or p when none starts there. Digit by digit: the
 // branches on where a number ends are predicted, and the pointer is then
 // not held up by its value.
-inline __attribute__((always_inline)) const char* moxParseInt(const char* p, int64_t* value)
+inline __attribute__((always_inline)) const char* mox_parse_int(const char* p, int64_t* value)
 {
     const char* s = p;
     const bool negative = *s == '-';
@@ -187,29 +187,29 @@ inline __attribute__((always_inline)) const char* moxParseInt(const char* p, int
     return s;
 }
 
-// Where the integer that moxParseInt would read at p ends, without its value.
-inline __attribute__((always_inline)) const char* moxSkipInt(const char* p)
+// Where the integer that mox_parse_int would read at p ends, without its value.
+inline __attribute__((always_inline)) const char* mox_skip_int(const char* p)
 {
     const char* s = p + (*p == '+' || *p == '-');
-    const char* after = moxDigitsEnd(s);
+    const char* after = mox_digits_end(s);
     return after == s ? p : after;
 }
 
 // An unsigned plain decimal of at most eight digits and no exponent, which
 // one division of two exact floats rounds correctly: the position after it,
 // or nullptr for any other text.
-inline const char* moxParsePlainFloat(const char* p, float* value)
+inline const char* mox_parse_plain_float(const char* p, float* value)
 {
     static constexpr float powers_of_ten[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f};
     // The digits side by side, without the point (a long run wraps, and is
     // then not taken).
     uint32_t mantissa = 0;
-    const char* d = moxAppendDigits(p, &mantissa);
+    const char* d = mox_append_digits(p, &mantissa);
     const int whole_digits = int(d - p);
     int fraction_digits = 0;
     if (*d == '.') {
         const char* fraction = d + 1;
-        d = moxAppendDigits(fraction, &mantissa);
+        d = mox_append_digits(fraction, &mantissa);
         fraction_digits = int(d - fraction);
     }
     const int digits = whole_digits + fraction_digits;
@@ -226,26 +226,26 @@ inline const char* moxParsePlainFloat(const char* p, float* value)
 // process is in (scanf's "%f"): decimal with an optional sign, fraction and
 // exponent, hexadecimal, inf, infinity, nan and nan(...). The position after
 // it, or p when none starts there. end is the end of the text.
-const char* moxParseFloat(const char* p, const char* end, float* value);
+const char* mox_parse_float(const char* p, const char* end, float* value);
 
 // Number scans after white space; *p moves past what was read, or past the
 // white space alone when no number follows. True when a value was assigned.
-inline bool moxScanInt(const char** p, int64_t* value)
+inline bool mox_scan_int(const char** p, int64_t* value)
 {
-    const char* s = moxSkipSpace(*p);
-    *p = moxParseInt(s, value);
+    const char* s = mox_skip_space(*p);
+    *p = mox_parse_int(s, value);
     return *p != s;
 }
 
-inline bool moxScanFloat(const char** p, const char* end, float* value)
+inline bool mox_scan_float(const char** p, const char* end, float* value)
 {
-    const char* s = moxSkipSpace(*p);
+    const char* s = mox_skip_space(*p);
     const char* q;
     float v;
-    if (*s == '-' && (q = moxParsePlainFloat(s + 1, &v)) != nullptr)
+    if (*s == '-' && (q = mox_parse_plain_float(s + 1, &v)) != nullptr)
         v = -v;
-    else if ((q = moxParsePlainFloat(s, &v)) == nullptr)
-        q = moxParseFloat(s, end, &v);
+    else if ((q = mox_parse_plain_float(s, &v)) == nullptr)
+        q = mox_parse_float(s, end, &v);
     *p = q;
     if (q == s)
         return false;
@@ -254,7 +254,7 @@ inline bool moxScanFloat(const char** p, const char* end, float* value)
 }
 
 // The line number of the byte at p: 1 plus the line feeds before it.
-inline uint32_t moxLineAt(const char* begin, const char* p)
+inline uint32_t mox_line_at(const char* begin, const char* p)
 {
     uint32_t lines = 1;
     for (const char* q = begin; (q = static_cast<const char*>(std::memchr(q, '\n', size_t(p - q)))) != nullptr; ++q)

@@ -9,7 +9,6 @@
 // size. Large models are worked on in ranges of triangles and in blocks of
 // vertices on several threads, with the same result.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -29,7 +28,7 @@ double moxDot3(const float* a, const float* b)
 namespace {
 
 struct CornerLists {
-    std::vector<uint32_t> start;          // segment of vertex v: [start[v], start[v + 1])
+    std::unique_ptr<uint32_t[]> start;    // segment of vertex v: [start[v], start[v + 1])
     std::unique_ptr<uint32_t[]> corners;  // corner numbers 3t + k, each segment in list order
     uint32_t count = 0;                   // corners listed
     std::vector<uint32_t> block_start;    // the corners of block b: [block_start[b], block_start[b + 1])
@@ -115,13 +114,11 @@ CornerLists list_corners(MoxModel* model, uint32_t triangle_count, bool* numbere
     lists.block_start[blocks] = lists.count;
     lists.corners = mox_scratch_array<uint32_t>(lists.count);
     uint32_t* corners = lists.corners.get();
-    // The segment starts, zeros for order_block to count in, are given
-    // their values by the first range's task.
-    const size_t starts = static_cast<size_t>(vertex_count) + 2;
-    mox_reserve_large(lists.start, starts);
+    // The segment starts: order_block writes those of its block's vertices.
+    lists.start = mox_scratch_array<uint32_t>(static_cast<size_t>(vertex_count) + 2);
+    lists.start[0] = 0;
+    lists.start[size_t(vertex_count) + 1] = lists.count;
     mox_parallel_ranges(triangle_count, [&](size_t r, size_t begin, size_t end) {
-        if (r == 0)
-            lists.start.resize(starts);
         uint32_t* next = place.data() + r * blocks;
         for (size_t t = begin; t < end; ++t)
             for (uint32_t k = 0; k < 3; ++k) {
@@ -130,7 +127,6 @@ CornerLists list_corners(MoxModel* model, uint32_t triangle_count, bool* numbere
                     corners[next[(v - 1) >> block_shift]++] = static_cast<uint32_t>(3 * t + k);
             }
     });
-    lists.start[size_t(vertex_count) + 1] = lists.count;
     return lists;
 }
 
@@ -139,11 +135,12 @@ CornerLists list_corners(MoxModel* model, uint32_t triangle_count, bool* numbere
 // ascending corner number, so each segment comes out descending.
 void order_block(CornerLists* lists, const MoxTriangle* triangles, uint32_t vertex_count, size_t b)
 {
-    uint32_t* start = lists->start.data();
+    uint32_t* start = lists->start.get();
     uint32_t* corners = lists->corners.get();
     const uint32_t first = lists->block_start[b], last = lists->block_start[b + 1];
     const std::vector<uint32_t> block(corners + first, corners + last);
     auto vertex_of = [triangles](uint32_t corner) { return triangles[corner / 3].vertex_index[corner % 3]; };
+    std::fill(start + block_first_vertex(b), start + block_end_vertex(b, vertex_count), 0u);
     for (const uint32_t corner : block)
         ++start[vertex_of(corner)];
     uint32_t end = first;
@@ -157,7 +154,7 @@ void order_block(CornerLists* lists, const MoxTriangle* triangles, uint32_t vert
 // t's facet t + 1; while every triangle still says so (in_order), the facet
 // is found without reading the triangle.
 struct FacetOf {
-    const std::vector<float>* facets;
+    const MoxArray<float>* facets;
     const float* base;
     const MoxTriangle* triangles;
     bool in_order;
@@ -175,14 +172,14 @@ struct FacetOf {
 uint32_t mark_averaged(const CornerLists& lists, const FacetOf& facet, float threshold, size_t b,
                        uint32_t vertex_count, uint8_t* marks)
 {
-    const uint32_t* start = lists.start.data();
+    const uint32_t* start = lists.start.get();
     const uint32_t* corners = lists.corners.get();
     const size_t end = block_end_vertex(b, vertex_count);
     uint32_t normals = 0;
     for (size_t i = block_first_vertex(b); i < end; ++i) {
         const uint32_t first = start[i], last = i + 1 < end ? start[i + 1] : lists.block_start[b + 1];
         if (first == last) {
-            moxMessage(stderr, "moxVertexNormals(): vertex w/o a triangle\n");
+            mox_message(stderr, "moxVertexNormals(): vertex w/o a triangle\n");
             continue;
         }
         const float* reference = facet(corners[first]);
@@ -209,7 +206,7 @@ void make_normals(MoxModel* model, float* normals, const CornerLists& lists, con
                   const uint8_t* marks, size_t b, uint32_t next)
 {
     const size_t end = block_end_vertex(b, model->vertex_count);
-    const uint32_t* start = lists.start.data();
+    const uint32_t* start = lists.start.get();
     const uint32_t* corners = lists.corners.get();
     MoxTriangle* triangles = model->triangles.data();
     for (size_t i = block_first_vertex(b); i < end; ++i) {
@@ -246,7 +243,7 @@ void make_normals(MoxModel* model, float* normals, const CornerLists& lists, con
 void moxVertexNormals(MoxModel* model, float angle)
 {
     if (model->facet_normals.empty()) {
-        moxMessage(stderr, "moxVertexNormals(): no facet normals, moxFaceNormals() must run first\n");
+        mox_message(stderr, "moxVertexNormals(): no facet normals, moxFaceNormals() must run first\n");
         return;
     }
     const float threshold =
@@ -254,13 +251,13 @@ void moxVertexNormals(MoxModel* model, float angle)
                                     0.005555555555555556));
 
     // The previous normals go first, so that old and new never coexist.
-    std::vector<float>().swap(model->normals);
+    MoxArray<float>().swap(model->normals);
 
     const uint32_t triangle_count = mox_slot_limit(model->triangles, model->triangle_count);
     const uint32_t vertex_count = model->vertex_count;
     bool numbered_in_order = false;
     CornerLists lists = list_corners(model, triangle_count, &numbered_in_order);
-    const std::vector<float>& facets = model->facet_normals;
+    const MoxArray<float>& facets = model->facet_normals;
     numbered_in_order = numbered_in_order && facets.size() / 3 > triangle_count;
     const FacetOf facet{&facets, facets.data(), model->triangles.data(), numbered_in_order};
 
@@ -282,16 +279,11 @@ void moxVertexNormals(MoxModel* model, float angle)
         normal_count += normals;
     }
 
-    // The first block's task gives the array its values as the others start.
-    const size_t values = 3 * (static_cast<size_t>(normal_count) + 1);
-    mox_reserve_faulted(model->normals, values);
+    // Each block writes its own normals, numbered from block_first[b].
+    mox_size_unwritten(model->normals, 3 * (static_cast<size_t>(normal_count) + 1));
     float* normals = model->normals.data();
-    std::atomic<size_t> grown{0};
+    std::fill_n(normals, 3, 0.0f);
     for_each_block(vertex_count, [&](size_t b) {
-        if (b == 0)
-            mox_grow(model->normals, values, &grown);
-        const size_t end = b + 1 < block_first.size() ? block_first[b + 1] : size_t(normal_count) + 1;
-        mox_wait_until(grown, std::min(3 * end, values));
         make_normals(model, normals, lists, facet, marks.get(), b, block_first[b]);
     });
     model->normal_count = normal_count;

@@ -49,7 +49,7 @@ MoxMaterial material(const char* name, float r, float g, float b, float a, float
     return m;
 }
 
-std::unique_ptr<MoxGroup> group(const char* name, uint32_t material_index, std::vector<uint32_t> list,
+std::unique_ptr<MoxGroup> group(const char* name, uint32_t material_index, MoxArray<uint32_t> list,
                                 std::unique_ptr<MoxGroup> next)
 {
     auto g = std::make_unique<MoxGroup>();
@@ -219,7 +219,7 @@ const DrawCase draw_cases[] = {
     {C, Variant::no_groups, {}, C},
 };
 
-const float* slot(const std::vector<float>& a, uint32_t i, int width) { return a.data() + size_t{i} * width; }
+const float* slot(const MoxArray<float>& a, uint32_t i, int width) { return a.data() + size_t{i} * width; }
 
 TEST(Draw, SendsWhatTheFlagsLeftByTheChecksAsk)
 {

@@ -53,8 +53,8 @@ TEST(FitUnitCube, CentresAndScalesByTheSumOfAbsoluteBounds)
         auto model = model_of(c.positions);
         EXPECT_FLOAT_EQ(moxFitUnitCube(model.get()), c.factor);
         ASSERT_EQ(model->vertices.size(), 3 * (c.positions.size() + 1));
-        EXPECT_EQ(std::vector<float>(model->vertices.begin(), model->vertices.begin() + 3),
-                  std::vector<float>(slot0, slot0 + 3));
+        EXPECT_EQ(MoxArray<float>(model->vertices.begin(), model->vertices.begin() + 3),
+                  MoxArray<float>(slot0, slot0 + 3));
         for (size_t k = 0; k < c.fitted.size(); ++k) {
             SCOPED_TRACE(k + 1);
             const float* p = meshes::at(model->vertices, static_cast<uint32_t>(k + 1));
@@ -72,10 +72,10 @@ TEST(FitUnitCube, LeavesAModelWithNothingToScaleUnchanged)
 {
     auto empty = model_of({});
     moxFitUnitCube(empty.get());
-    EXPECT_EQ(empty->vertices, std::vector<float>(slot0, slot0 + 3));
+    EXPECT_EQ(empty->vertices, MoxArray<float>(slot0, slot0 + 3));
 
     auto at_origin = model_of({{0, 0, 0}, {0, 0, 0}});
-    const std::vector<float> before = at_origin->vertices;
+    const MoxArray<float> before = at_origin->vertices;
     moxFitUnitCube(at_origin.get());
     EXPECT_EQ(at_origin->vertices, before);
 }
@@ -100,7 +100,7 @@ TEST(FaceNormals, RecomputeFromScratchOnEveryCall)
 {
     auto model = meshes::make({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}});
     moxFaceNormals(model.get());
-    const std::vector<float> first = model->facet_normals;
+    const MoxArray<float> first = model->facet_normals;
     moxFaceNormals(model.get());
     EXPECT_EQ(model->facet_normals, first);
 

@@ -59,7 +59,7 @@ inline std::unique_ptr<MoxModel> cube()
                  {2, 3, 7}, {2, 7, 6}});  // x = +1
 }
 
-inline const float* at(const std::vector<float>& array, uint32_t slot) { return array.data() + 3 * size_t{slot}; }
+inline const float* at(const MoxArray<float>& array, uint32_t slot) { return array.data() + 3 * size_t{slot}; }
 
 inline bool same_bits(const float* a, const float* b) { return std::memcmp(a, b, 3 * sizeof(float)) == 0; }
 

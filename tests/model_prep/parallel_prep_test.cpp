@@ -69,7 +69,7 @@ Prepared prepare(const MoxModel& source, unsigned threads, size_t min_elements)
 }
 
 template <class T>
-bool same_bits(const std::vector<T>& a, const std::vector<T>& b)
+bool same_bits(const MoxArray<T>& a, const MoxArray<T>& b)
 {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
@@ -258,10 +258,10 @@ TEST(ParallelPrepare, MessagesOfTasksComeOutInTaskOrder)
             mox_parallel_for(40, [](size_t i) {
                 // Later tasks finish first.
                 std::this_thread::sleep_for(std::chrono::microseconds(40 * (40 - i)));
-                moxMessage(i % 2 ? stderr : stdout, "task %zu\n", i);
+                mox_message(i % 2 ? stderr : stdout, "task %zu\n", i);
                 if (i == 30)
                     throw MoxFailure{1};
-                moxMessage(stdout, "after %zu\n", i);
+                mox_message(stdout, "after %zu\n", i);
             });
         } catch (const MoxFailure&) {
         }

@@ -157,8 +157,8 @@ TEST(VertexNormals, ReplaceNormalsReadFromTheFileAndRepeatExactly)
     prepare(model.get(), 90);
     ASSERT_EQ(model->normal_count, 8u);
     ASSERT_EQ(model->normals.size(), 3u * 9);
-    const std::vector<float> once = model->normals;
-    const std::vector<MoxTriangle> indices = model->triangles;
+    const MoxArray<float> once = model->normals;
+    const MoxArray<MoxTriangle> indices = model->triangles;
 
     moxVertexNormals(model.get(), 90);
     EXPECT_EQ(model->normal_count, 8u);
@@ -178,7 +178,7 @@ TEST(VertexNormals, RefusedWithoutFacetNormals)
     EXPECT_EQ(err.rfind("moxVertexNormals()", 0), 0u) << err;
     EXPECT_EQ(count_lines(err, "\n"), 1) << err;
     EXPECT_EQ(model->normal_count, 1u);
-    EXPECT_EQ(model->normals, (std::vector<float>{0, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(model->normals, (MoxArray<float>{0, 0, 0, 0, 1, 0}));
     for (uint32_t n : model->triangles[0].normal_index) EXPECT_EQ(n, 1u);
 }
 

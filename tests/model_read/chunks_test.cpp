@@ -48,7 +48,7 @@ size_t chunks_of(const std::string& text, size_t chunk_bytes)
     support::TunablesGuard guard;
     moxTunables.chunk_bytes = chunk_bytes;
     std::string padded = text + std::string(64, '\0');
-    return moxChunkStarts(padded.data(), padded.data() + text.size()).size();
+    return mox_chunk_starts(padded.data(), padded.data() + text.size()).size();
 }
 
 void expect_same_reading(const ReadResult& one, const ReadResult& many)
@@ -173,17 +173,17 @@ TEST_F(ChunkedRead, StatementsStateAndMessagesCrossChunks)
         {"an unknown keyword in a later chunk", v + "g a\nf 1 2 3\nvx 1 2 3\nf 1 2 4\nvq\n",
          "moxFirstPass(): Unknown token \"vx\".\n", ""},
         {"a face waiting for its first corner", v + "f\nv 1 2 3\nf 1 2 3\n", "",
-         "moxFillPass(): vertex index out of range in \"%s\" line 8.\n"},
+         "moxFillPass(): vertex index out of range in \"%s\" line 7.\n"},
         {"passes that disagree after the numbers of a vertex", v + "v 1\n2 f 1 2 3\nf 1 2 3\nf 2 3 4\n", "",
-         "moxFillPass(): unexpected statement in \"%s\" line 10.\n"},
+         "moxFillPass(): unexpected statement in \"%s\" line 8.\n"},
         {"passes that disagree and agree again", v + "v 1\n2 vn 1 2 3\nvn 0 0 1\nf 1//1 2//1 3//1\ng a\n", "",
-         "moxFillPass(): unexpected statement in \"%s\" line 9.\n"},
+         "moxFillPass(): unexpected statement in \"%s\" line 8.\n"},
         {"a group the counting pass never saw", v + "v 1\n2 g hidden\ng seen\nf 1 2 3\n", "",
          "moxFillPass(): unexpected statement in \"%s\" line 8.\n"},
         {"a material the counting pass never saw",
          v + "mtllib lib.mtl\nv 1\n2 usemtl red\nf 1 2 3\nv 0 0 0\ng after\nf 1 2 3\n", "", ""},
         {"a group change the counting pass never saw", v + "g a\ng b\nv 1\n2 g a\nv 0 0 0\nf 1 2 3\n", "",
-         "moxFillPass(): unexpected statement in \"%s\" line 12.\n"},
+         "moxFillPass(): unexpected statement in \"%s\" line 10.\n"},
         // A face line of digits, slashes and blanks whose corners change shape
         // counts fewer triangles than its runs: a face hidden after a vertex's
         // numbers must not make up the difference.

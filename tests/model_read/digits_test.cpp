@@ -11,7 +11,7 @@
 
 namespace {
 
-// moxParseInt's rules one byte at a time.
+// mox_parse_int's rules one byte at a time.
 const char* parse_int_bytewise(const char* p, const char* end, int64_t* value)
 {
     const char* s = p;
@@ -50,10 +50,10 @@ TEST(Digits, ParseIntAgreesWithReadingByteByByte)
             const char* end = begin + text.size();
             int64_t expected = -7, got = -7;
             const char* expected_end = parse_int_bytewise(begin, end, &expected);
-            const char* got_end = moxParseInt(begin, &got);
+            const char* got_end = mox_parse_int(begin, &got);
             ASSERT_EQ(got_end, expected_end) << '"' << text << '"';
             ASSERT_EQ(got, expected) << '"' << text << '"';
-            ASSERT_EQ(moxSkipInt(begin), expected_end) << '"' << text << '"';
+            ASSERT_EQ(mox_skip_int(begin), expected_end) << '"' << text << '"';
         }
     }
 }
@@ -86,8 +86,8 @@ TEST(Digits, PlainFloatWhateverFollowsIt)
             const std::string roomy = text + ending + std::string(20, '/');
             float a = -1.0f;
             float b = -1.0f;
-            const char* end_a = moxParsePlainFloat(tight.data(), &a);
-            const char* end_b = moxParsePlainFloat(roomy.data(), &b);
+            const char* end_a = mox_parse_plain_float(tight.data(), &a);
+            const char* end_b = mox_parse_plain_float(roomy.data(), &b);
             ASSERT_EQ(end_a == nullptr, end_b == nullptr);
             if (end_a) {
                 EXPECT_EQ(end_a - tight.data(), end_b - roomy.data());

@@ -33,7 +33,7 @@ protected:
     std::string read_library(const std::string& text)
     {
         const MoxLibraryOpener open = memory_opener(files);
-        return materials_text(moxReadLibrary(write("m.mtl", text), &open));
+        return materials_text(mox_read_library(write("m.mtl", text), &open));
     }
 };
 
@@ -86,7 +86,7 @@ TEST_F(MtlReader, MoreMaterialsThanCountedEndTheRead)
     testing::internal::CaptureStderr();
     int status = 0;
     try {
-        moxReadLibrary(path, &open);
+        mox_read_library(path, &open);
     } catch (const MoxFailure& failure) {
         status = failure.status;
     }

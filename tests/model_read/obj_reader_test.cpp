@@ -89,10 +89,10 @@ TEST_F(ObjReader, ElementsFillSlotsFromOne)
     EXPECT_EQ(m.vertex_count, 4u);
     EXPECT_EQ(m.normal_count, 1u);
     EXPECT_EQ(m.texcoord_count, 2u);
-    const std::vector<float> vertices = {0, 0, 0, 1, 2, 3, -4.5f, 50, 0.25f, 7, 8, 0, 1.5f, 2.5f, 3.5f};
+    const MoxArray<float> vertices = {0, 0, 0, 1, 2, 3, -4.5f, 50, 0.25f, 7, 8, 0, 1.5f, 2.5f, 3.5f};
     EXPECT_EQ(m.vertices, vertices);
-    EXPECT_EQ(m.normals, (std::vector<float>{0, 0, 0, 0, 0, 1}));
-    EXPECT_EQ(m.texcoords, (std::vector<float>{0, 0, 0.5f, 0.75f, 9, 0}));
+    EXPECT_EQ(m.normals, (MoxArray<float>{0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(m.texcoords, (MoxArray<float>{0, 0, 0.5f, 0.75f, 9, 0}));
     EXPECT_TRUE(m.facet_normals.empty());
     EXPECT_EQ(m.facet_normal_count, 0u);
     EXPECT_EQ(m.material_count, 0u);
@@ -135,7 +135,7 @@ TEST_F(ObjReader, GroupNamedTwiceCollectsBothStretchesInFileOrder)
     ASSERT_TRUE(r.model);
     EXPECT_EQ(groups_text(*r.model), "' hub':1:0, ' wheel':3:0, 'default':0:0");
     const MoxGroup* wheel = r.model->groups->next.get();
-    EXPECT_EQ(wheel->triangle_list, (std::vector<uint32_t>{0, 2, 3}));
+    EXPECT_EQ(wheel->triangle_list, (MoxArray<uint32_t>{0, 2, 3}));
 }
 
 TEST(ObjReaderMaterials, GroupsTakeTheLastMaterialAssigned)
@@ -261,6 +261,14 @@ TEST_F(ObjReader, FatalConditionsPrintOneLineAndFail)
          "moxFillPass(): unexpected statement in \"%s\" line 4.\n"},
         {"keyword after numbers", v3 + "vt 1 1 vx\n", false,
          "moxFillPass(): unexpected statement in \"%s\" line 4.\n"},
+        // The line named is the one that holds the cause, not the one where
+        // the counts ran out.
+        {"vertex after numbers, found out lines later", "v 0 0 0 v 1 1 1\nv 0 1 0\nv 1 0 0\nf 1 2 3\n", false,
+         "moxFillPass(): unexpected statement in \"%s\" line 1.\n"},
+        {"vertex on a joined line, found out lines later", "v 0 0 0\\\nv 1 1 1\nv 0 1 0\nv 1 0 0\nf 1 2 3\n", false,
+         "moxFillPass(): unexpected statement in \"%s\" line 2.\n"},
+        {"face without a corner before the end", "v 0 0 0\nf\n", false,
+         "moxFillPass(): vertex index out of range in \"%s\" line 2.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -317,7 +325,7 @@ TEST_F(ObjReader, EmptyAndTruncatedFilesGiveWhatTheyHold)
     }
     ReadResult cut = read_captured(write("cut.obj", "v 1 2"));
     ASSERT_TRUE(cut.model);
-    EXPECT_EQ(cut.model->vertices, (std::vector<float>{0, 0, 0, 1, 2, 0}));
+    EXPECT_EQ(cut.model->vertices, (MoxArray<float>{0, 0, 0, 1, 2, 0}));
 }
 
 TEST_F(ObjReader, LongTokensAndLinesAreReadWhole)
@@ -388,7 +396,7 @@ TEST_F(ObjReader, ByteOrderMarkAndJoinedLinesReadAsExportersMeanThem)
     }
     ReadResult joined = read_captured(write("v.obj", "v 1 \\\n2 3\nv 4 \\\r\n5 \\\n6\n"));
     ASSERT_TRUE(joined.model);
-    EXPECT_EQ(joined.model->vertices, (std::vector<float>{0, 0, 0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(joined.model->vertices, (MoxArray<float>{0, 0, 0, 1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(ObjReader, GarbageNeverCrashes)

@@ -61,7 +61,7 @@ TEST(Groups, LongListIsReleasedWithoutDeepRecursion)
 {
     auto model = std::make_unique<MoxModel>();
     for (int i = 0; i < 300000; ++i)
-        moxAddGroup(model.get(), "g");
+        mox_add_group(model.get(), "g");
     EXPECT_EQ(model->group_count, 300000u);
     model.reset();
 }

@@ -15,7 +15,7 @@ namespace {
 const char* parse_float(const std::string& text, float* value, size_t* length)
 {
     const std::string padded = text + std::string(64, '\0');
-    const char* end = moxParseFloat(padded.data(), padded.data() + text.size(), value);
+    const char* end = mox_parse_float(padded.data(), padded.data() + text.size(), value);
     *length = size_t(end - padded.data());
     return end;
 }
@@ -108,7 +108,7 @@ TEST(ParseInt, SignsDigitsAndSaturation)
     for (const Case& c : cases) {
         int64_t value = -1;
         const std::string padded = c.text + std::string(16, '\0');
-        const char* end = moxParseInt(padded.data(), &value);
+        const char* end = mox_parse_int(padded.data(), &value);
         EXPECT_EQ(size_t(end - padded.data()), c.length) << c.text;
         if (c.length) {
             EXPECT_GE(value, c.value) << c.text;

@@ -30,7 +30,7 @@ inline std::unique_ptr<MoxModel> run_model_pipeline(const char* path)
 
 // Whether a slot array numbered from 1 holds exactly `count` entries of
 // `width` floats (an array without entries may also be absent).
-inline bool slots_match(const std::vector<float>& array, uint32_t count, size_t width)
+inline bool slots_match(const MoxArray<float>& array, uint32_t count, size_t width)
 {
     return array.size() == (static_cast<size_t>(count) + 1) * width || (count == 0 && array.empty());
 }

@@ -160,8 +160,8 @@ const std::string& large_model()
 
 TEST(OutOfMemory, MoxinfoUnderAnAddressSpaceLimitPrintsOneLineOrTheModel)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit here";
 #endif
     const std::string& path = large_model();
     std::set<std::string> seen;

@@ -3,7 +3,7 @@
 // a guard for the model library's tunables.
 #pragma once
 
-#include "model/parallel.h"
+#include "model/mox.h"
 
 #include <filesystem>
 #include <string>

@@ -1,5 +1,5 @@
 // The model library's system services on POSIX systems (Linux first).
-#include "model/platform.h"
+#include "model/system.h"
 
 #include <cstdint>
 #include <pthread.h>
@@ -41,23 +41,11 @@ void mox_advise_huge_pages(void* data, size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
     uintptr_t begin, end;
-    if (whole_pages(data, bytes, uintptr_t{1} << 21, &begin, &end))
+    constexpr uintptr_t huge_page_bytes = uintptr_t{1} << 21;  // x86-64's and ARM64's usual size
+    if (whole_pages(data, bytes, huge_page_bytes, &begin, &end))
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #else
     (void)data;
     (void)bytes;
 #endif
-}
-
-// Linux 5.14 and later; older systems say EINVAL, and the pages come in as
-// they are first written.
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
-void mox_fault_in_pages(void* data, size_t bytes)
-{
-    uintptr_t begin, end;
-    if (whole_pages(data, bytes, 4096, &begin, &end))
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }

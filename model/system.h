@@ -1,7 +1,9 @@
-// What the model library asks of the operating system besides files
-// (model/file.h): how many processors it may use, whether threads can be
-// afforded, a hook for the child of a fork, and advice on large arrays'
-// pages. One implementation file per system.
+// The model library's system calls besides files (model/file.h): how many
+// processors it may use, whether threads can be afforded, a hook for the
+// child of a fork, and advice on large arrays' pages. One implementation
+// file per system (system_posix.cpp, system_windows.cpp, system_web.cpp).
+// The program's own platform layer (platform/platform.h) is another thing:
+// it sits below the model library and this header is the library's alone.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +26,3 @@ void mox_on_fork_child(void (*handler)());
 // offers them: the same bytes with a fraction of the page faults. A no-op
 // where unsupported.
 void mox_advise_huge_pages(void* data, size_t bytes);
-
-// Has the pages within [data, data + bytes), memory not yet written, put in
-// place now, as zero pages, so that the calling thread takes the cost of
-// faulting them in; contents already there stay. A no-op where unsupported.
-void mox_fault_in_pages(void* data, size_t bytes);

@@ -1,5 +1,5 @@
 // The model library's system services on Windows.
-#include "model/platform.h"
+#include "model/system.h"
 
 #include <bit>
 #include <cstdint>
@@ -22,6 +22,3 @@ void mox_on_fork_child(void (*)()) {}
 
 // Large pages need a privilege that users lack; the pages stay as they are.
 void mox_advise_huge_pages(void*, size_t) {}
-
-// Fresh pages come in as they are first written.
-void mox_fault_in_pages(void*, size_t) {}

@@ -1,7 +1,7 @@
-// The model library's system services in the browser: a page without
+// The model library's system calls in the browser: a page without
 // cross-origin isolation has no threads, so the library works on the
 // calling thread alone; pages are the browser's to manage.
-#include "model/platform.h"
+#include "model/system.h"
 
 unsigned mox_processors_allowed()
 {
@@ -16,5 +16,3 @@ bool mox_address_space_limited()
 void mox_on_fork_child(void (*)()) {}
 
 void mox_advise_huge_pages(void*, size_t) {}
-
-void mox_fault_in_pages(void*, size_t) {}
