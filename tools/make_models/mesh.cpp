@@ -2,9 +2,13 @@
 // formats so the output is the same bytes on every machine.
 #include "tools/make_models/mesh.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
+#include <string>
 
 Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -96,15 +100,80 @@ int triangle_count(const Mesh& mesh)
     return n;
 }
 
-// Fixed-point text of x with `digits` decimals; never "-0.000".
-static std::string fixed(double x, int digits)
+static void append_integer(std::string& out, uint64_t n)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, x);
-    std::string s = buf;
-    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
-        s.erase(0, 1);
-    return s;
+    char digits[20];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+// Appends the fixed-point text of x with `digits` decimals (at most 9),
+// as printf's "%.*f" writes it: the exact binary value rounded to the
+// nearest, a tie to the even last digit; but never "-0.000". Worked out in
+// integers, since a C library's printf of a double can take far longer
+// than the rest of the writer (in the browser, where the page makes its
+// models, it works in software long doubles).
+static void append_fixed(std::string& out, double x, int digits)
+{
+    uint64_t scale = 1;
+    for (int i = 0; i < digits; ++i)
+        scale *= 10;
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(x), &exponent);
+    // |x| = mantissa * 2^(exponent - 53), mantissa a 53-bit integer.
+    const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - exponent;
+    unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * scale;
+    uint64_t q;
+    if (shift <= 0) {
+        q = static_cast<uint64_t>(scaled << -shift);
+    } else if (shift >= 128) {
+        q = 0;
+    } else {
+        const unsigned __int128 one = 1;
+        const unsigned __int128 rest = scaled & ((one << shift) - 1), half = one << (shift - 1);
+        q = static_cast<uint64_t>(scaled >> shift);
+        if (rest > half || (rest == half && (q & 1)))
+            ++q;
+    }
+    if (x < 0 && q != 0)
+        out += '-';
+    append_integer(out, q / scale);
+    if (digits > 0) {
+        char decimals[20];
+        char* end = std::to_chars(decimals, decimals + sizeof decimals, q % scale).ptr;
+        out += '.';
+        out.append(static_cast<size_t>(digits - (end - decimals)), '0');
+        out.append(decimals, end);
+    }
+}
+
+// Appends the numbers after a keyword, each with `digits` decimals, and the line end.
+static void append_numbers(std::string& out, const char* keyword, std::initializer_list<double> numbers,
+                           int digits)
+{
+    out += keyword;
+    for (double x : numbers) {
+        out += ' ';
+        append_fixed(out, x, digits);
+    }
+    out += '\n';
+}
+
+// Writes text to path as it is (binary: \n line ends on every system); says
+// so and returns false when it cannot.
+static bool write_text(const std::string& path, const std::string& text)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::fprintf(stderr, "can't write %s\n", path.c_str());
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) != 0 || !written) {
+        std::fprintf(stderr, "can't write %s\n", path.c_str());
+        return false;
+    }
+    return true;
 }
 
 static double rounded(double x) { return std::round(x * 1e5) / 1e5; }
@@ -176,73 +245,59 @@ bool write_mesh(const Mesh& mesh, const std::string& dir, const std::string& bas
             return false;
         }
 
-    // Binary: the same bytes, \n line ends, on every system.
-    std::string mtl_path = dir + "/" + mtl_name;
-    FILE* m = std::fopen(mtl_path.c_str(), "wb");
-    if (!m) {
-        std::fprintf(stderr, "can't write %s\n", mtl_path.c_str());
-        return false;
-    }
-    std::fprintf(m, "# %s: materials\n", mesh.title.c_str());
-    std::fprintf(m, "# Written by make-models.\n");
+    std::string mtl = "# " + mesh.title + ": materials\n# Written by make-models.\n";
     for (const Material& mat : mesh.materials) {
-        std::fprintf(m, "\nnewmtl %s\n", mat.name.c_str());
-        std::fprintf(m, "Ka %s %s %s\n", fixed(mat.ambient.x, 3).c_str(), fixed(mat.ambient.y, 3).c_str(),
-                     fixed(mat.ambient.z, 3).c_str());
-        std::fprintf(m, "Kd %s %s %s\n", fixed(mat.diffuse.x, 3).c_str(), fixed(mat.diffuse.y, 3).c_str(),
-                     fixed(mat.diffuse.z, 3).c_str());
-        std::fprintf(m, "Ks %s %s %s\n", fixed(mat.specular.x, 3).c_str(), fixed(mat.specular.y, 3).c_str(),
-                     fixed(mat.specular.z, 3).c_str());
-        std::fprintf(m, "Ns %s\n", fixed(mat.exponent, 1).c_str());
-        std::fprintf(m, "illum 2\n");
+        mtl += "\nnewmtl " + mat.name + "\n";
+        append_numbers(mtl, "Ka", {mat.ambient.x, mat.ambient.y, mat.ambient.z}, 3);
+        append_numbers(mtl, "Kd", {mat.diffuse.x, mat.diffuse.y, mat.diffuse.z}, 3);
+        append_numbers(mtl, "Ks", {mat.specular.x, mat.specular.y, mat.specular.z}, 3);
+        append_numbers(mtl, "Ns", {mat.exponent}, 1);
+        mtl += "illum 2\n";
     }
-    std::fclose(m);
-
-    std::string obj_path = dir + "/" + base + ".obj";
-    FILE* o = std::fopen(obj_path.c_str(), "wb");
-    if (!o) {
-        std::fprintf(stderr, "can't write %s\n", obj_path.c_str());
+    if (!write_text(dir + "/" + mtl_name, mtl))
         return false;
-    }
-    std::vector<Vec3> normals = vertex_normals(mesh, pos);
-    std::fprintf(o, "# %s\n", mesh.title.c_str());
-    std::fprintf(o, "# Written by make-models.\n");
+
+    const std::vector<Vec3> normals = vertex_normals(mesh, pos);
+    std::string obj = "# " + mesh.title + "\n# Written by make-models.\n";
     for (const std::string& note : mesh.notes)
-        std::fprintf(o, "# %s\n", note.c_str());
-    std::fprintf(o, "# %zu vertices, %zu texture coordinates, %d triangles in %zu groups.\n", pos.size(),
-                 mesh.texcoords.size(), triangle_count(mesh), mesh.groups.size());
-    std::fprintf(o, "\nmtllib %s\n\n", mtl_name.c_str());
+        obj += "# " + note + "\n";
+    obj += "# " + std::to_string(pos.size()) + " vertices, " + std::to_string(mesh.texcoords.size()) +
+           " texture coordinates, " + std::to_string(triangle_count(mesh)) + " triangles in " +
+           std::to_string(mesh.groups.size()) + " groups.\n";
+    obj += "\nmtllib " + mtl_name + "\n\n";
     for (const Vec3& p : pos)
-        std::fprintf(o, "v %s %s %s\n", fixed(p.x, 5).c_str(), fixed(p.y, 5).c_str(), fixed(p.z, 5).c_str());
-    std::fprintf(o, "\n");
+        append_numbers(obj, "v", {p.x, p.y, p.z}, 5);
+    obj += "\n";
     for (const Vec3& n : normals)
-        std::fprintf(o, "vn %s %s %s\n", fixed(n.x, 4).c_str(), fixed(n.y, 4).c_str(), fixed(n.z, 4).c_str());
-    std::fprintf(o, "\n");
+        append_numbers(obj, "vn", {n.x, n.y, n.z}, 4);
+    obj += "\n";
     for (const Vec2& t : mesh.texcoords)
-        std::fprintf(o, "vt %s %s\n", fixed(t.u, 4).c_str(), fixed(t.v, 4).c_str());
+        append_numbers(obj, "vt", {t.u, t.v}, 4);
     for (const Group& g : mesh.groups) {
-        std::fprintf(o, "\ng %s\nusemtl %s\n", g.name.c_str(), g.material.c_str());
+        obj += "\ng " + g.name + "\nusemtl " + g.material + "\n";
         for (const Face& f : g.faces) {
-            std::string line = "f";
+            const size_t start = obj.size();
+            obj += 'f';
             for (const Corner& c : f.corners) {
-                line += " " + std::to_string(c.v);
-                if (c.t && f.normals)
-                    line += "/" + std::to_string(c.t) + "/" + std::to_string(c.v);
-                else if (c.t)
-                    line += "/" + std::to_string(c.t);
-                else if (f.normals)
-                    line += "//" + std::to_string(c.v);
+                obj += ' ';
+                append_integer(obj, static_cast<uint64_t>(c.v));
+                if (c.t) {
+                    obj += '/';
+                    append_integer(obj, static_cast<uint64_t>(c.t));
+                }
+                if (f.normals) {
+                    obj += c.t ? "/" : "//";
+                    append_integer(obj, static_cast<uint64_t>(c.v));
+                }
             }
-            if (line.size() > 120) {
-                std::fclose(o);
+            if (obj.size() - start > 120) {
                 std::fprintf(stderr, "%s: face line too long in %s\n", base.c_str(), g.name.c_str());
                 return false;
             }
-            std::fprintf(o, "%s\n", line.c_str());
+            obj += '\n';
         }
     }
-    std::fclose(o);
-    return true;
+    return write_text(dir + "/" + base + ".obj", obj);
 }
 
 void split_group(Mesh& mesh, const std::string& from, const std::string& to, const std::string& material,
