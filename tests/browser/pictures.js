@@ -3,15 +3,18 @@
 // where the text stands.
 //
 // The one tolerance: a pixel differs when any of its channels is off by
-// more than 10 % (25 of 255), and at most 1 % of the pixels may differ. The
-// text is exact: the captions' strips and the command window must match
+// more than 10 % (25 of 255), and at most 0.1 % of the pixels may differ:
+// a tenth of the 1 % the pictures must keep to, so that a fault that moves
+// a little of every picture (a highlight gone from the shading) is seen,
+// while the engines here stay under 0.03 % (their lines along the edges).
+// The text is exact: the captions' strips and the command window must match
 // pixel for pixel.
 'use strict';
 const fs = require('fs');
 const {PNG} = require('pngjs');
 
 const channelTolerance = 25;
-const allowedFraction = 0.01;
+const allowedFraction = 0.001;
 
 // {width, height, data}: data holds 4 bytes a pixel, RGBA, row after row.
 function readPng(file) {

@@ -48,7 +48,7 @@ async function comparePicture(page, where, step) {
   fs.writeFileSync(file, shot);
   const result = pictures.compare(pictures.decodePng(shot), pictures.readPng(nativeFile));
   let line = where.engine + ': ' + step.name + ': ' + result.differing + ' of ' + result.pixels + ' pixels off (' +
-             percent(result.fraction) + ', at most ' + percent(pictures.allowedFraction, 0) + '), ' +
+             percent(result.fraction) + ', at most ' + percent(pictures.allowedFraction, 1) + '), ' +
              (result.textDiffering ? result.textDiffering + ' text pixels not exact' : 'the text exact');
   if (result.sizes)
     line += ', the sizes differ: ' + result.sizes;
@@ -148,19 +148,16 @@ async function checkBrokenModel(engine, where) {
   }
 }
 
-// A browser with WebGL turned off gets the page's one sentence, and the
-// program is not even fetched.
+// A browser with WebGL turned off gets the page's one sentence, whether it
+// has no WebGL at all or gives the program's first window no context.
 async function checkWithoutWebGL(name, where) {
   const sentence = 'Orbilux needs WebGL, which this browser does not offer or has turned off.';
   const engine = await engines.launch(name, {workdir: where.out, webgl: false});
-  const first = where.site.requests.length;
   try {
     const page = await engine.open(where.site.url, startSize);
     const now = await session.ended(page);
-    const fetched = where.site.requests.slice(first).map(r => r.path).filter(p => /^\/orbilux\.(js|wasm)$/.test(p));
-    check(now.shown && now.lines.length == 1 && now.lines[0] == sentence && fetched.length == 0,
-          name + ': without WebGL the page says "' + now.lines.join(' ') + '"' +
-          (fetched.length ? ' and fetched ' + fetched.join(', ') : ''));
+    check(now.shown && now.lines.length == 1 && now.lines[0] == sentence,
+          name + ': without WebGL the page says "' + now.lines.join(' ') + '"');
     await page.close();
   } finally {
     await engine.close();

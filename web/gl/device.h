@@ -85,7 +85,9 @@ int device_open(const char* canvas_id);
 // buffer (GL_DEPTH_BUFFER_BIT) to 1, whole.
 void device_clear(int device, uint32_t mask, const float color[4]);
 void device_draw(int device, const DeviceDraw* draw);
-// A buffer holding count vertices for later draws; 0 when it cannot be had.
+// A buffer holding count vertices for later draws; 0 when the browser gives
+// none. (A browser that refuses a buffer its memory says so in its console,
+// after the frame.)
 int device_upload(int device, const DeviceVertex* vertices, size_t count);
 void device_release(int device, int buffer);
 // Writes a width x height block of alpha values (0 or 255, rows from the

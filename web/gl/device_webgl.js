@@ -114,9 +114,21 @@ mergeInto(LibraryManager.library, {
       var shader = gl.createShader(type);
       gl.shaderSource(shader, source);
       gl.compileShader(shader);
-      if (!gl.getShaderParameter(shader, gl.COMPILE_STATUS) && !gl.isContextLost())
-        throw new Error('GL layer: shader: ' + gl.getShaderInfoLog(shader));
       return shader;
+    },
+
+    // Whether the program compiled and linked, asked only once the page has
+    // had time to draw: asking at once would hold the page until the
+    // browser's GPU process has compiled it, while the first frame's other
+    // work can go on meanwhile. A failure is an error of the layer's own
+    // and says so in the console.
+    checkLater: function(gl, program, shaders) {
+      setTimeout(function() {
+        if (gl.isContextLost() || gl.getProgramParameter(program, gl.LINK_STATUS))
+          return;
+        console.error('GL layer: the shader program does not link: ' + gl.getProgramInfoLog(program) +
+                      shaders.map(function(s) { return gl.getShaderInfoLog(s); }).join(' '));
+      }, 2000);
     },
 
     open: function(canvas) {
@@ -127,14 +139,14 @@ mergeInto(LibraryManager.library, {
       if (!gl)
         return null;
       var program = gl.createProgram();
-      gl.attachShader(program, WebDevice.compile(gl, gl.VERTEX_SHADER, WebDevice.vertexShader));
-      gl.attachShader(program, WebDevice.compile(gl, gl.FRAGMENT_SHADER, WebDevice.fragmentShader));
+      var shaders = [WebDevice.compile(gl, gl.VERTEX_SHADER, WebDevice.vertexShader),
+                     WebDevice.compile(gl, gl.FRAGMENT_SHADER, WebDevice.fragmentShader)];
+      shaders.forEach(function(shader) { gl.attachShader(program, shader); });
       gl.bindAttribLocation(program, 0, 'a_position');
       gl.bindAttribLocation(program, 1, 'a_normal');
       gl.bindAttribLocation(program, 2, 'a_color');
       gl.linkProgram(program);
-      if (!gl.getProgramParameter(program, gl.LINK_STATUS) && !gl.isContextLost())
-        throw new Error('GL layer: program: ' + gl.getProgramInfoLog(program));
+      WebDevice.checkLater(gl, program, shaders);
       gl.useProgram(program);
       var device = {
         gl: gl,
@@ -155,16 +167,11 @@ mergeInto(LibraryManager.library, {
       // Mesa's software rasteriser does not dither; neither does this.
       gl.disable(gl.DITHER);
       gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
-      var atlas = gl.createTexture();
-      gl.activeTexture(gl.TEXTURE0);
-      gl.bindTexture(gl.TEXTURE_2D, atlas);
-      gl.texImage2D(gl.TEXTURE_2D, 0, gl.ALPHA, 1024, 1024, 0, gl.ALPHA, gl.UNSIGNED_BYTE, null);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
       gl.enableVertexAttribArray(0);
       gl.depthFunc(gl.LESS);
+      // Sent to the GPU process now, so that it compiles the program while
+      // the page goes on.
+      gl.flush();
       return device;
     },
 
@@ -174,6 +181,22 @@ mergeInto(LibraryManager.library, {
         device.set[key] = value;
         apply();
       }
+    },
+
+    // The atlas, made the first time a bitmap goes into it: a window that
+    // draws no text has none.
+    atlas: function(device) {
+      var gl = device.gl;
+      if (device.atlas)
+        return;
+      device.atlas = gl.createTexture();
+      gl.activeTexture(gl.TEXTURE0);
+      gl.bindTexture(gl.TEXTURE_2D, device.atlas);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.ALPHA, 1024, 1024, 0, gl.ALPHA, gl.UNSIGNED_BYTE, null);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
     },
 
     bindVertices: function(device, buffer) {
@@ -300,12 +323,16 @@ mergeInto(LibraryManager.library, {
       return 0;
     gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
     device.bound = null;
-    while (gl.getError() != gl.NO_ERROR) {}
     gl.bufferData(gl.ARRAY_BUFFER, HEAPU8.subarray(vertices, vertices + 40 * count), gl.STATIC_DRAW);
-    if (gl.getError() == gl.OUT_OF_MEMORY) {
-      gl.deleteBuffer(buffer);
-      return 0;
-    }
+    // Whether the browser had the memory is asked a second later: asking
+    // now would hold the page until the GPU process has done all it was
+    // given, and so would asking straight after the frame. A browser out of memory for a buffer most often loses the
+    // whole context, which no fallback could draw in; where it only refuses
+    // the buffer, the console says so.
+    setTimeout(function() {
+      if (!gl.isContextLost() && gl.getError() == gl.OUT_OF_MEMORY)
+        console.error('GL layer: the browser had no memory for a display list of ' + count + ' vertices');
+    }, 1000);
     device.buffers.push(buffer);
     return device.buffers.length - 1;
   },
@@ -321,7 +348,9 @@ mergeInto(LibraryManager.library, {
 
   device_atlas_put__deps: ['$WebDevice'],
   device_atlas_put: function(index, x, y, width, height, alpha) {
-    var gl = WebDevice.devices[index].gl;
+    var device = WebDevice.devices[index];
+    var gl = device.gl;
+    WebDevice.atlas(device);
     gl.texSubImage2D(gl.TEXTURE_2D, 0, x, y, width, height, gl.ALPHA, gl.UNSIGNED_BYTE,
                      HEAPU8.subarray(alpha, alpha + width * height));
   },

@@ -79,12 +79,14 @@ int create_window(int parent, int x, int y, int width, int height)
     w.width = width;
     w.height = height;
     glut_dom_create_canvas(w.id, parent);
+    // Sized first, so that its drawing buffer is made once, at its size.
+    glut_dom_place_canvas(w.id, x, y, width, height);
     w.gl = gl_create_context(glut_canvas_id(w.id).c_str());
     if (!w.gl) {
         std::fprintf(stderr, "glutCreateWindow(): the browser gives the window no WebGL context.\n");
+        glut_dom_no_webgl();
         std::exit(1);
     }
-    glut_dom_place_canvas(w.id, x, y, width, height);
     gl_set_drawable_size(w.gl, width, height);
     windows.push_back(w);
     make_current(windows.back());

@@ -16,6 +16,8 @@ void glut_dom_place_canvas(int id, int x, int y, int width, int height);
 void glut_dom_request_frame();
 // Every window has drawn its first frame.
 void glut_dom_running();
+// The browser gives the program no WebGL context: the page says so.
+void glut_dom_no_webgl();
 void glut_dom_create_menu(int menu);
 void glut_dom_add_menu_entry(int menu, const char* label, int value);
 // Opens menu over window with its top left corner at (x, y) of the window.

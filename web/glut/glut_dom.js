@@ -221,6 +221,12 @@ mergeInto(LibraryManager.library, {
       Module['onRunning']();
   },
 
+  glut_dom_no_webgl__deps: ['$WebGlut'],
+  glut_dom_no_webgl: function() {
+    if (Module['onNoWebGL'])
+      Module['onNoWebGL']();
+  },
+
   glut_dom_create_menu__deps: ['$WebGlut'],
   glut_dom_create_menu: function(menu) {
     WebGlut.menus[menu] = [];

@@ -2,8 +2,10 @@
 // once every window has drawn its first frame, and "ended" once the
 // program has ended, with its exit status in data-orbilux-status. The page
 // says so, with the line a failure wrote last, and how to start again. Without
-// WebGL the page says that in one sentence instead of loading the program:
-// reloading would not help there.
+// WebGL the page says that in one sentence instead: reloading would not help
+// there. (A browser that has WebGL but gives the program no context is told
+// so by the program's first window, without a test context made here first,
+// which would hold up every start.)
 (function() {
   'use strict';
   var html = document.documentElement;
@@ -34,17 +36,12 @@
     say(lines);
   }
 
-  function hasWebGL() {
-    try {
-      var canvas = document.createElement('canvas');
-      return !!(window.WebGLRenderingContext && canvas.getContext('webgl'));
-    } catch (e) {
-      return false;
-    }
+  function noWebGL() {
+    ended(1, ['Orbilux needs WebGL, which this browser does not offer or has turned off.']);
   }
 
-  if (!hasWebGL()) {
-    ended(1, ['Orbilux needs WebGL, which this browser does not offer or has turned off.']);
+  if (!window.WebGLRenderingContext) {
+    noWebGL();
     return;
   }
 
@@ -60,6 +57,7 @@
       lastLine = line;
       console.error(line);
     },
+    onNoWebGL: noWebGL,
     onRunning: function() {
       window.orbiluxRunningAt = performance.now();
       html.dataset.orbilux = 'running';
