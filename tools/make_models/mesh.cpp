@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -100,29 +101,30 @@ int triangle_count(const Mesh& mesh)
     return n;
 }
 
-static void append_integer(std::string& out, uint64_t n)
+// Writes n's digits at p; returns the end.
+static char* put_integer(char* p, uint64_t n)
 {
-    char digits[20];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    return std::to_chars(p, p + 20, n).ptr;
 }
 
-// Appends the fixed-point text of x with `digits` decimals (at most 9),
+// Writes the fixed-point text of x with `digits` decimals (at most 9) at p,
 // as printf's "%.*f" writes it: the exact binary value rounded to the
-// nearest, a tie to the even last digit; but never "-0.000". Worked out in
-// integers, since a C library's printf of a double can take far longer
-// than the rest of the writer (in the browser, where the page makes its
-// models, it works in software long doubles).
-static void append_fixed(std::string& out, double x, int digits)
+// nearest, a tie to the even last digit; but never "-0.000". Returns the
+// end. Worked out in integers, since a C library's printf of a double can
+// take far longer than the rest of the writer (in the browser, where the
+// page makes its models, it works in software long doubles).
+static char* put_fixed(char* p, double x, int digits)
 {
     uint64_t scale = 1;
     for (int i = 0; i < digits; ++i)
         scale *= 10;
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(x), &exponent);
-    // |x| = mantissa * 2^(exponent - 53), mantissa a 53-bit integer.
-    const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
-    const int shift = 53 - exponent;
-    unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * scale;
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52 & 0x7ff);
+    // |x| = mantissa * 2^-shift.
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (biased ? uint64_t{1} << 52 : 0);
+    const int shift = 1075 - (biased ? biased : 1);
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * scale;
     uint64_t q;
     if (shift <= 0) {
         q = static_cast<uint64_t>(scaled << -shift);
@@ -135,28 +137,36 @@ static void append_fixed(std::string& out, double x, int digits)
         if (rest > half || (rest == half && (q & 1)))
             ++q;
     }
-    if (x < 0 && q != 0)
-        out += '-';
-    append_integer(out, q / scale);
+    if ((bits >> 63) && q != 0)
+        *p++ = '-';
+    p = put_integer(p, q / scale);
     if (digits > 0) {
+        *p++ = '.';
         char decimals[20];
-        char* end = std::to_chars(decimals, decimals + sizeof decimals, q % scale).ptr;
-        out += '.';
-        out.append(static_cast<size_t>(digits - (end - decimals)), '0');
-        out.append(decimals, end);
+        char* end = put_integer(decimals, q % scale);
+        for (long pad = digits - (end - decimals); pad > 0; --pad)
+            *p++ = '0';
+        std::memcpy(p, decimals, static_cast<size_t>(end - decimals));
+        p += end - decimals;
     }
+    return p;
 }
 
-// Appends the numbers after a keyword, each with `digits` decimals, and the line end.
+// Appends a line of the keyword and the numbers after it, each with
+// `digits` decimals.
 static void append_numbers(std::string& out, const char* keyword, std::initializer_list<double> numbers,
                            int digits)
 {
-    out += keyword;
+    char line[256];
+    char* p = line;
+    for (const char* k = keyword; *k; ++k)
+        *p++ = *k;
     for (double x : numbers) {
-        out += ' ';
-        append_fixed(out, x, digits);
+        *p++ = ' ';
+        p = put_fixed(p, x, digits);
     }
-    out += '\n';
+    *p++ = '\n';
+    out.append(line, p);
 }
 
 // Writes text to path as it is (binary: \n line ends on every system); says
@@ -276,25 +286,30 @@ bool write_mesh(const Mesh& mesh, const std::string& dir, const std::string& bas
     for (const Group& g : mesh.groups) {
         obj += "\ng " + g.name + "\nusemtl " + g.material + "\n";
         for (const Face& f : g.faces) {
-            const size_t start = obj.size();
-            obj += 'f';
+            // Six corners of three numbers: well within the line.
+            char line[256];
+            char* p = line;
+            *p++ = 'f';
             for (const Corner& c : f.corners) {
-                obj += ' ';
-                append_integer(obj, static_cast<uint64_t>(c.v));
+                *p++ = ' ';
+                p = put_integer(p, static_cast<uint64_t>(c.v));
                 if (c.t) {
-                    obj += '/';
-                    append_integer(obj, static_cast<uint64_t>(c.t));
+                    *p++ = '/';
+                    p = put_integer(p, static_cast<uint64_t>(c.t));
                 }
                 if (f.normals) {
-                    obj += c.t ? "/" : "//";
-                    append_integer(obj, static_cast<uint64_t>(c.v));
+                    *p++ = '/';
+                    if (!c.t)
+                        *p++ = '/';
+                    p = put_integer(p, static_cast<uint64_t>(c.v));
                 }
             }
-            if (obj.size() - start > 120) {
+            if (p - line > 120) {
                 std::fprintf(stderr, "%s: face line too long in %s\n", base.c_str(), g.name.c_str());
                 return false;
             }
-            obj += '\n';
+            *p++ = '\n';
+            obj.append(line, p);
         }
     }
     return write_text(dir + "/" + base + ".obj", obj);
