@@ -10,8 +10,9 @@
 # ORBILUX_WEB_CACHE, by default ~/.cache/orbilux-web.
 #
 # --tests also builds the model library's unit tests for WebAssembly, to run
-# under Node.js (build-web/tests, for the browser stage of the test command:
-# cd build-web/tests && ctest). Emscripten 3.1.6's output runs under
+# under Node.js, and the GL layer's pixel page (build-web/tests, for the
+# browser stage of the test command: cd build-web/tests && ctest;
+# tests/web_gl/run_pixels.js). Emscripten 3.1.6's output runs under
 # Node.js 20 only with --no-experimental-fetch, which the tests are given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -78,7 +79,8 @@ if [ "$with_tests" -eq 1 ]; then
         -DORBILUX_TESTS=ON -DORBILUX_FREEGLUT_SOURCE="$freeglut" -DGTest_DIR="$(googletest_package)" \
         -DCMAKE_CXX_FLAGS="${test_flags[*]}" -DCMAKE_EXE_LINKER_FLAGS="${test_link_flags[*]}" \
         "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch"
-    quietly build-web/tests-build.log cmake --build build-web/tests -j"$jobs" --target orbilux_web_unit_tests
+    quietly build-web/tests-build.log cmake --build build-web/tests -j"$jobs" \
+        --target orbilux_web_unit_tests web_gl_pixels
     echo "built build-web/tests" >&2
 fi
 

@@ -2,6 +2,7 @@
 # The browser stage of the test command (Debian 12 and later, Ubuntu 24.04
 # and later): makes the page's folder with scripts/package-web.sh --tests,
 # runs the model library's unit tests built for WebAssembly under Node.js,
+# opens the GL layer's pixel page (tests/web_gl) in Chromium and Firefox,
 # draws the native program's reference pictures of session.txt on the
 # harness's private Xvfb (browser-reference), and runs the page from
 # 127.0.0.1 in Debian's headless Chromium, in Firefox ESR and in WebKitGTK
@@ -55,15 +56,12 @@ if [ "$status" -ne 0 ]; then
     exit 1
 fi
 
-if [ -f build-web/tests/CTestTestfile.cmake ]; then
-    status=0
-    (cd build-web/tests && ctest -L unit --output-on-failure -j"$jobs") >"$work/unit-tests.log" 2>&1 || status=$?
-    result "$status" "the model library's unit tests under Node.js: $(grep -E 'tests passed|tests failed' \
-        "$work/unit-tests.log" | tail -n 1) (log: $work/unit-tests.log)"
-    [ "$status" -eq 0 ] || tail -n 40 "$work/unit-tests.log"
-else
-    echo "the model library's unit tests under Node.js: skipped, build-web/tests has no CTestTestfile.cmake yet"
-fi
+status=0
+(cd build-web/tests && ctest -L unit --output-on-failure -j"$jobs") >"$work/unit-tests.log" 2>&1 || status=$?
+result "$status" "the model library's unit tests under Node.js: $(grep -E 'tests passed|tests failed' \
+    "$work/unit-tests.log" | tail -n 1) (log: $work/unit-tests.log)"
+[ "$status" -eq 0 ] || tail -n 40 "$work/unit-tests.log"
+
 
 # The native pictures, from the build tree the test command builds.
 status=0
@@ -119,9 +117,24 @@ if [ ! -s "$work/display" ]; then
     exit 1
 fi
 
+export DISPLAY=":$(head -n 1 "$work/display")" NODE_PATH="$PWD/$deps/node_modules"
 status=0
-DISPLAY=":$(head -n 1 "$work/display")" NODE_PATH="$PWD/$deps/node_modules" \
-    node tests/browser/run.js build-web/orbilux-web "$work/native" "$work" chromium firefox webkit |
+node tests/web_gl/run_pixels.js build-web/tests/tests/web_gl/pixels "$work/pixels" chromium firefox \
+    >"$work/pixels.log" 2>&1 || status=$?
+grep -E '^(ok|FAILED): ' "$work/pixels.log" >"$work/pixels-results.log" || true
+while IFS= read -r line; do
+    case "$line" in
+        ok:*) result 0 "${line#ok: }" ;;
+        *) result 1 "${line#FAILED: } (log: $work/pixels.log)" ;;
+    esac
+done <"$work/pixels-results.log"
+if [ "$status" -ne 0 ]; then
+    grep -q '^FAILED: ' "$work/pixels.log" || result 1 "run_pixels.js ends with status 0 (log: $work/pixels.log)"
+    grep -vE '^(ok|FAILED): ' "$work/pixels.log" | grep -vE ': (ok|passed)\b' | tail -n 20
+fi
+
+status=0
+node tests/browser/run.js build-web/orbilux-web "$work/native" "$work" chromium firefox webkit |
     tee "$work/run.log" || status=$?
 passed=$((passed + $(grep -c '^ok: ' "$work/run.log" || true)))
 failed=$((failed + $(grep -c '^FAILED: ' "$work/run.log" || true)))

@@ -33,8 +33,10 @@ function fileFor(folder, urlPath) {
 }
 
 // Starts serving folder; resolves to {url, requests, close()}, requests being
-// [{path, status}] in the order they came.
-function serve(folder) {
+// [{path, status}] in the order they came. With isolated, the pages are
+// cross-origin isolated (the two headers a page built with threads needs
+// for its shared memory).
+function serve(folder, {isolated = false} = {}) {
   const root = path.resolve(folder);
   const requests = [];
   const server = http.createServer((request, response) => {
@@ -47,10 +49,15 @@ function serve(folder) {
         response.end('Not found\n');
         return;
       }
-      response.writeHead(status, {
+      const headers = {
         'Content-Type': types[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-store',
-      });
+      };
+      if (isolated) {
+        headers['Cross-Origin-Opener-Policy'] = 'same-origin';
+        headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
+      }
+      response.writeHead(status, headers);
       response.end(body);
     });
   });

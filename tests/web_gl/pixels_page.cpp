@@ -3,7 +3,7 @@
 // same task, before the browser may drop the drawing buffer) and compared
 // with the colours that OpenGL 1.x's equations give, worked out by hand in
 // the comments. One line per case, a closing count, and the page's
-// <html data-web-gl-pixels> set to "passed" or "failed" (run_pixels.mjs
+// <html data-web-gl-pixels> set to "passed" or "failed" (run_pixels.js
 // opens the page).
 #include "web/gl/context.h"
 
