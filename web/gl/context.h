@@ -119,6 +119,9 @@ void gl_error(GlContext* c, GLenum error);
 void gl_unsupported(GlContext* c, const char* call, unsigned value);
 
 Matrix4& gl_top_matrix(GlContext* c);
+// The current context for a call that may not come between glBegin and
+// glEnd; null (with GL_INVALID_OPERATION) where it does, and before any.
+GlContext* gl_outside_begin();
 
 // The calls as they take effect, whether made directly or from a list.
 void gl_exec_enable(GlContext* c, GLenum cap, bool on);

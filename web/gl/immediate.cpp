@@ -90,13 +90,9 @@ void gl_draw(GlContext* c, GLenum mode, const DeviceVertex* vertices, size_t cou
 
 void glBegin(GLenum mode)
 {
-    GlContext* c = gl_current;
+    GlContext* c = gl_outside_begin();
     if (!c)
         return;
-    if (c->in_begin) {
-        gl_error(c, GL_INVALID_OPERATION);
-        return;
-    }
     if (!drawable_mode(mode)) {
         gl_unsupported(c, "glBegin", mode);
         return;

@@ -13,13 +13,9 @@ namespace {
 
 void raster_position(float x, float y, float z)
 {
-    GlContext* c = gl_current;
+    GlContext* c = gl_outside_begin();
     if (!c)
         return;
-    if (c->in_begin) {
-        gl_error(c, GL_INVALID_OPERATION);
-        return;
-    }
     if (c->compile) {
         gl_unsupported(c, "glRasterPos in a list", 0);
         return;
@@ -124,13 +120,9 @@ void glRasterPos3f(GLfloat x, GLfloat y, GLfloat z)
 void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove,
               const GLubyte* bitmap)
 {
-    GlContext* c = gl_current;
+    GlContext* c = gl_outside_begin();
     if (!c)
         return;
-    if (c->in_begin) {
-        gl_error(c, GL_INVALID_OPERATION);
-        return;
-    }
     if (c->compile) {
         gl_unsupported(c, "glBitmap in a list", 0);
         return;

@@ -33,11 +33,7 @@ Matrix4& gl_top_matrix(GlContext* c)
     return c->matrix_mode == GL_PROJECTION ? c->projection.back() : c->modelview.back();
 }
 
-namespace {
-
-// The current context for a call that may not come between glBegin and
-// glEnd; null (with GL_INVALID_OPERATION) where it does.
-GlContext* outside_begin()
+GlContext* gl_outside_begin()
 {
     GlContext* c = gl_current;
     if (c && c->in_begin) {
@@ -46,6 +42,8 @@ GlContext* outside_begin()
     }
     return c;
 }
+
+namespace {
 
 void copy4(float* to, const float* from)
 {
@@ -83,7 +81,7 @@ void gl_exec_enable(GlContext* c, GLenum cap, bool on)
 
 void glEnable(GLenum cap)
 {
-    if (GlContext* c = outside_begin()) {
+    if (GlContext* c = gl_outside_begin()) {
         if (c->compile)
             gl_record(c, ListOp::Enable).a = cap;
         else
@@ -93,7 +91,7 @@ void glEnable(GLenum cap)
 
 void glDisable(GLenum cap)
 {
-    if (GlContext* c = outside_begin()) {
+    if (GlContext* c = gl_outside_begin()) {
         if (c->compile)
             gl_record(c, ListOp::Disable).a = cap;
         else
@@ -115,7 +113,7 @@ void gl_exec_blend_func(GlContext* c, GLenum source, GLenum destination)
 
 void glBlendFunc(GLenum sfactor, GLenum dfactor)
 {
-    if (GlContext* c = outside_begin()) {
+    if (GlContext* c = gl_outside_begin()) {
         if (c->compile) {
             ListEntry& e = gl_record(c, ListOp::BlendFunc);
             e.a = sfactor;
@@ -134,7 +132,7 @@ void gl_exec_clear_color(GlContext* c, const float color[4])
 
 void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha)
 {
-    if (GlContext* c = outside_begin()) {
+    if (GlContext* c = gl_outside_begin()) {
         const float color[4] = {red, green, blue, alpha};
         if (c->compile)
             copy4(gl_record(c, ListOp::ClearColor).v, color);
@@ -155,7 +153,7 @@ void gl_exec_clear(GlContext* c, GLbitfield mask)
 
 void glClear(GLbitfield mask)
 {
-    if (GlContext* c = outside_begin()) {
+    if (GlContext* c = gl_outside_begin()) {
         if (c->compile)
             gl_record(c, ListOp::Clear).a = mask;
         else
@@ -177,7 +175,7 @@ void gl_exec_viewport(GlContext* c, int x, int y, int width, int height)
 
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
-    if (GlContext* c = outside_begin()) {
+    if (GlContext* c = gl_outside_begin()) {
         if (c->compile) {
             ListEntry& e = gl_record(c, ListOp::Viewport);
             e.v[0] = static_cast<float>(x);
@@ -202,7 +200,7 @@ GLenum glGetError(void)
 
 void glGetDoublev(GLenum pname, GLdouble* params)
 {
-    GlContext* c = outside_begin();
+    GlContext* c = gl_outside_begin();
     if (!c)
         return;
     const Matrix4* m = nullptr;
@@ -220,7 +218,7 @@ void glGetDoublev(GLenum pname, GLdouble* params)
 
 void glGetIntegerv(GLenum pname, GLint* params)
 {
-    GlContext* c = outside_begin();
+    GlContext* c = gl_outside_begin();
     if (!c)
         return;
     switch (pname) {
@@ -236,7 +234,7 @@ void glGetIntegerv(GLenum pname, GLint* params)
 
 void glFlush(void)
 {
-    if (GlContext* c = outside_begin()) {
+    if (GlContext* c = gl_outside_begin()) {
         gl_flush_bitmaps(c);
         device_flush(c->device);
     }
@@ -255,7 +253,7 @@ void gl_exec_matrix_mode(GlContext* c, GLenum mode)
 
 void glMatrixMode(GLenum mode)
 {
-    if (GlContext* c = outside_begin()) {
+    if (GlContext* c = gl_outside_begin()) {
         if (c->compile)
             gl_record(c, ListOp::MatrixMode).a = mode;
         else
@@ -270,7 +268,7 @@ void gl_exec_load_identity(GlContext* c)
 
 void glLoadIdentity(void)
 {
-    if (GlContext* c = outside_begin()) {
+    if (GlContext* c = gl_outside_begin()) {
         if (c->compile)
             gl_record(c, ListOp::LoadIdentity);
         else
@@ -293,7 +291,7 @@ void gl_exec_push_matrix(GlContext* c)
 
 void glPushMatrix(void)
 {
-    if (GlContext* c = outside_begin()) {
+    if (GlContext* c = gl_outside_begin()) {
         if (c->compile)
             gl_record(c, ListOp::PushMatrix);
         else
@@ -313,7 +311,7 @@ void gl_exec_pop_matrix(GlContext* c)
 
 void glPopMatrix(void)
 {
-    if (GlContext* c = outside_begin()) {
+    if (GlContext* c = gl_outside_begin()) {
         if (c->compile)
             gl_record(c, ListOp::PopMatrix);
         else
@@ -331,7 +329,7 @@ namespace {
 
 void mult_matrix(const Matrix4& m)
 {
-    if (GlContext* c = outside_begin()) {
+    if (GlContext* c = gl_outside_begin()) {
         if (c->compile) {
             ListEntry& e = gl_record(c, ListOp::MultMatrix);
             e.first = static_cast<uint32_t>(c->compile->matrices.size());
@@ -401,7 +399,7 @@ void gl_exec_light(GlContext* c, GLenum light, GLenum pname, const float* params
 
 void glLightfv(GLenum light, GLenum pname, const GLfloat* params)
 {
-    if (GlContext* c = outside_begin()) {
+    if (GlContext* c = gl_outside_begin()) {
         if (c->compile) {
             ListEntry& e = gl_record(c, ListOp::Light);
             e.a = light;
