@@ -71,10 +71,18 @@
       ended(1, ['Orbilux has stopped unexpectedly:', String(what), startAgain]);
     },
   });
+  // The program: orbilux.js beside the page, or, in the page that holds
+  // everything (orbilux.html), the text of <script id="orbilux-program">,
+  // which the browser does not run by itself.
   var script = document.createElement('script');
-  script.src = 'orbilux.js';
-  script.onerror = function() {
-    ended(1, ['Orbilux could not be loaded: orbilux.js is missing beside this page.', startAgain]);
-  };
+  var inline = document.getElementById('orbilux-program');
+  if (inline) {
+    script.textContent = inline.textContent;
+  } else {
+    script.src = 'orbilux.js';
+    script.onerror = function() {
+      ended(1, ['Orbilux could not be loaded: orbilux.js is missing beside this page.', startAgain]);
+    };
+  }
   document.body.appendChild(script);
 })();
