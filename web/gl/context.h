@@ -56,7 +56,15 @@ struct AtlasPlace {
 
 struct GlContext {
     int device = 0;
-    int width = 0, height = 0;  // the canvas, in pixels
+    // The window in its own pixels (the program's: CSS pixels in the
+    // page), and the canvas in device pixels: scale of these to each of
+    // those. A bitmap's pixel and a line's width are `block` device pixels
+    // (the whole part of scale, at least 1), so that text and lines keep
+    // their size to the eye however fine the screen.
+    int width = 0, height = 0;
+    float scale = 1.0f;
+    int block = 1;
+    int device_width = 0, device_height = 0;
     GLenum error = GL_NO_ERROR;
 
     GLenum matrix_mode = GL_MODELVIEW;
@@ -87,6 +95,11 @@ struct GlContext {
     bool raster_valid = true;
     float raster[3] = {0, 0, 0};
     float raster_color[4] = {1, 1, 1, 1};
+    // Where bitmaps go on the canvas: the raster position as glRasterPos
+    // set it, and the device pixels the bitmaps since have moved it on by.
+    // A run of glyphs so stands side by side in whole blocks on any screen.
+    float raster_set[2] = {0, 0};
+    float raster_moved[2] = {0, 0};
 
     // Bitmaps: their places in the atlas, the next free place, and the
     // bitmap vertices not yet drawn with the state they were given under.
@@ -156,7 +169,12 @@ void gl_flush_bitmaps(GlContext* c);
 ListEntry& gl_record(GlContext* c, ListOp op);
 
 // For web/glut: a context on a canvas (null when the browser gives no
-// WebGL), making it current, and the canvas's size in pixels.
+// WebGL), making it current, and the window's size in its own pixels with
+// the device pixels there are to each (the canvas then has width x height
+// times scale, rounded: gl_device_size).
 GlContext* gl_create_context(const char* canvas_id);
 void gl_make_current(GlContext* c);
-void gl_set_drawable_size(GlContext* c, int width, int height);
+void gl_set_drawable_size(GlContext* c, int width, int height, float scale = 1.0f);
+int gl_device_size(int size, float scale);
+// A rectangle of window pixels in device pixels.
+void gl_device_rect(const GlContext* c, const int rect[4], int32_t device[4]);

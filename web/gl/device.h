@@ -64,6 +64,10 @@ struct DeviceDraw {
     float material_specular[4];
     float material_emission[4];
     float shininess;
+    // Lines this many device pixels wide (GL_LINES, GL_LINE_STRIP,
+    // GL_LINE_LOOP): a line a window pixel wide on a screen of several
+    // device pixels to each.
+    int32_t line_width;
 };
 
 // device_webgl.js reads a draw by these word positions, where addresses
@@ -74,6 +78,7 @@ static_assert(sizeof(void*) != 4 || offsetof(DeviceDraw, constant_color) == 19 *
 static_assert(sizeof(void*) != 4 || offsetof(DeviceDraw, modelview) == 26 * 4);
 static_assert(sizeof(void*) != 4 || offsetof(DeviceDraw, light_position) == 67 * 4);
 static_assert(sizeof(void*) != 4 || offsetof(DeviceDraw, shininess) == 103 * 4);
+static_assert(sizeof(void*) != 4 || offsetof(DeviceDraw, line_width) == 104 * 4);
 static_assert(sizeof(DeviceVertex) == 40);
 
 extern "C" {

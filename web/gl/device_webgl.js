@@ -28,6 +28,7 @@ mergeInto(LibraryManager.library, {
       'uniform vec4 u_material_specular;',
       'uniform vec4 u_material_emission;',
       'uniform float u_shininess;',
+      'uniform vec2 u_pixel_offset;',
       'varying vec4 v_color;',
       'varying vec2 v_atlas;',
       'void main() {',
@@ -42,6 +43,7 @@ mergeInto(LibraryManager.library, {
       '  }',
       '  vec4 eye = u_modelview * vec4(a_position, 1.0);',
       '  gl_Position = u_projection * eye;',
+      '  gl_Position.xy += u_pixel_offset * gl_Position.w;',
       '  if (u_shading == 0) {',
       '    v_color = a_color;',
       '    return;',
@@ -109,6 +111,7 @@ mergeInto(LibraryManager.library, {
       ['u_shininess', 103, 1],
     ],
     drawWords: 104,
+    lineWidthWord: 104,
 
     compile: function(gl, type, source) {
       var shader = gl.createShader(type);
@@ -158,7 +161,7 @@ mergeInto(LibraryManager.library, {
         stream: gl.createBuffer(),
         bound: null,
       };
-      ['u_shading', 'u_normalize', 'u_color_material', 'u_light0', 'u_bitmap', 'u_atlas'].concat(
+      ['u_shading', 'u_normalize', 'u_color_material', 'u_light0', 'u_bitmap', 'u_atlas', 'u_pixel_offset'].concat(
         WebDevice.floatUniforms.map(function(u) { return u[0]; })).forEach(function(name) {
         device.locations[name] = gl.getUniformLocation(program, name);
       });
@@ -197,6 +200,28 @@ mergeInto(LibraryManager.library, {
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+    },
+
+    // Draws; lines `width` device pixels wide are drawn width x width
+    // times, each a device pixel further on in x or y (WebGL draws lines a
+    // pixel wide only), so that each covers the block a pixel of the
+    // window has on the screen.
+    drawLines: function(device, mode, first, count, width, viewport) {
+      var gl = device.gl;
+      var line = mode == gl.LINES || mode == gl.LINE_STRIP || mode == gl.LINE_LOOP;
+      if (!line || width <= 1) {
+        gl.drawArrays(mode, first, count);
+        return;
+      }
+      for (var i = 0; i < width; ++i) {
+        for (var j = 0; j < width; ++j) {
+          // In normalised device coordinates: 2 / viewport a device pixel.
+          gl.uniform2f(device.locations.u_pixel_offset, (2 * i - width + 1) / viewport[2],
+                       (2 * j - width + 1) / viewport[3]);
+          gl.drawArrays(mode, first, count);
+        }
+      }
+      gl.uniform2f(device.locations.u_pixel_offset, 0, 0);
     },
 
     bindVertices: function(device, buffer) {
@@ -311,7 +336,7 @@ mergeInto(LibraryManager.library, {
       gl.vertexAttrib4f(2, HEAPF32[w + 19], HEAPF32[w + 20], HEAPF32[w + 21], HEAPF32[w + 22]);
     if (constantNormal)
       gl.vertexAttrib3f(1, HEAPF32[w + 23], HEAPF32[w + 24], HEAPF32[w + 25]);
-    gl.drawArrays(mode, first, count);
+    WebDevice.drawLines(device, mode, first, count, HEAP32[w + WebDevice.lineWidthWord], viewport);
   },
 
   device_upload__deps: ['$WebDevice'],

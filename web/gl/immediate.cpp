@@ -57,7 +57,8 @@ void gl_draw(GlContext* c, GLenum mode, const DeviceVertex* vertices, size_t cou
     d.count = static_cast<int32_t>(count);
     d.buffer = buffer;
     d.vertices = vertices;
-    copy_into(reinterpret_cast<float*>(d.viewport), reinterpret_cast<const float*>(c->viewport), 4);
+    gl_device_rect(c, c->viewport, d.viewport);
+    d.line_width = c->block;
     d.depth_test = c->depth_test;
     d.blend = c->blend;
     d.blend_source = static_cast<int32_t>(c->blend_source);

@@ -44,6 +44,9 @@ void raster_position(float x, float y, float z)
     c->raster[0] = clip[0] * d * half_width + (c->viewport[0] + half_width);
     c->raster[1] = clip[1] * d * half_height + (c->viewport[1] + half_height);
     c->raster[2] = clip[2] * d;
+    c->raster_set[0] = c->raster[0];
+    c->raster_set[1] = c->raster[1];
+    c->raster_moved[0] = c->raster_moved[1] = 0;
     c->raster_valid = true;
     for (int i = 0; i < 4; ++i)
         c->raster_color[i] = c->color[i];
@@ -91,11 +94,12 @@ bool atlas_place(GlContext* c, int width, int height, const GLubyte* bitmap, int
     return true;
 }
 
+// A corner at device pixel (x, y) of the canvas.
 void push_corner(GlContext* c, float x, float y, float u, float v)
 {
     DeviceVertex corner;
-    corner.position[0] = 2.0f * x / static_cast<float>(c->width) - 1.0f;
-    corner.position[1] = 2.0f * y / static_cast<float>(c->height) - 1.0f;
+    corner.position[0] = 2.0f * x / static_cast<float>(c->device_width) - 1.0f;
+    corner.position[1] = 2.0f * y / static_cast<float>(c->device_height) - 1.0f;
     corner.position[2] = c->raster[2];
     corner.normal[0] = u / device_atlas_size;
     corner.normal[1] = v / device_atlas_size;
@@ -137,9 +141,11 @@ void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLflo
         // The lower left pixel: the raster position less the origin, cut
         // to whole pixels (with the small allowance OpenGL implementations
         // give a position that came out a hair below a pixel's edge).
+        // On the canvas, that pixel's corner in device pixels, then on by
+        // the bitmaps before it in whole blocks.
         const float epsilon = 0.0001f;
-        const float x = std::floor(c->raster[0] + epsilon - xorig);
-        const float y = std::floor(c->raster[1] + epsilon - yorig);
+        const float x = std::floor(c->raster_set[0] + epsilon - xorig);
+        const float y = std::floor(c->raster_set[1] + epsilon - yorig);
         if (!c->bitmaps.empty() &&
             (c->bitmaps_depth_test != c->depth_test || c->bitmaps_blend != c->blend ||
              c->bitmaps_blend_source != c->blend_source || c->bitmaps_blend_destination != c->blend_destination))
@@ -150,21 +156,26 @@ void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLflo
         c->bitmaps_blend_destination = c->blend_destination;
         int atlas_x, atlas_y;
         if (atlas_place(c, width, height, bitmap, &atlas_x, &atlas_y)) {
-            const float x1 = x + static_cast<float>(width), y1 = y + static_cast<float>(height);
+            // In device pixels: each of the bitmap's pixels a block.
+            const float x0 = static_cast<float>(gl_device_size(static_cast<int>(x), c->scale)) + c->raster_moved[0];
+            const float y0 = static_cast<float>(gl_device_size(static_cast<int>(y), c->scale)) + c->raster_moved[1];
+            const float x1 = x0 + static_cast<float>(width * c->block), y1 = y0 + static_cast<float>(height * c->block);
             const float u0 = static_cast<float>(atlas_x), v0 = static_cast<float>(atlas_y);
             const float u1 = u0 + static_cast<float>(width), v1 = v0 + static_cast<float>(height);
-            push_corner(c, x, y, u0, v0);
-            push_corner(c, x1, y, u1, v0);
+            push_corner(c, x0, y0, u0, v0);
+            push_corner(c, x1, y0, u1, v0);
             push_corner(c, x1, y1, u1, v1);
-            push_corner(c, x, y, u0, v0);
+            push_corner(c, x0, y0, u0, v0);
             push_corner(c, x1, y1, u1, v1);
-            push_corner(c, x, y1, u0, v1);
+            push_corner(c, x0, y1, u0, v1);
         } else {
             gl_error(c, GL_OUT_OF_MEMORY);
         }
     }
     c->raster[0] += xmove;
     c->raster[1] += ymove;
+    c->raster_moved[0] += xmove * static_cast<float>(c->block);
+    c->raster_moved[1] += ymove * static_cast<float>(c->block);
 }
 
 void gl_flush_bitmaps(GlContext* c)
@@ -175,9 +186,9 @@ void gl_flush_bitmaps(GlContext* c)
     d.mode = GL_TRIANGLES;
     d.count = static_cast<int32_t>(c->bitmaps.size());
     d.vertices = c->bitmaps.data();
-    // Bitmaps are placed in window pixels: the whole canvas is their viewport.
-    d.viewport[2] = c->width;
-    d.viewport[3] = c->height;
+    // Bitmaps are placed in device pixels: the whole canvas is their viewport.
+    d.viewport[2] = c->device_width;
+    d.viewport[3] = c->device_height;
     d.depth_test = c->bitmaps_depth_test;
     d.blend = c->bitmaps_blend;
     d.blend_source = static_cast<int32_t>(c->bitmaps_blend_source);
@@ -204,8 +215,23 @@ void gl_make_current(GlContext* c)
     gl_current = c;
 }
 
-void gl_set_drawable_size(GlContext* c, int width, int height)
+int gl_device_size(int size, float scale)
 {
+    return static_cast<int>(std::lround(static_cast<double>(size) * scale));
+}
+
+void gl_device_rect(const GlContext* c, const int rect[4], int32_t device[4])
+{
+    for (int i = 0; i < 4; ++i)
+        device[i] = gl_device_size(rect[i], c->scale);
+}
+
+void gl_set_drawable_size(GlContext* c, int width, int height, float scale)
+{
+    c->scale = scale > 0 ? scale : 1.0f;
+    c->block = std::max(1, static_cast<int>(std::floor(c->scale)));
+    c->device_width = gl_device_size(width, c->scale);
+    c->device_height = gl_device_size(height, c->scale);
     // A context's viewport starts as the whole of the first canvas size it
     // draws at, as a window's does when its context is first made current.
     if (c->width == 0 && c->height == 0) {

@@ -69,6 +69,19 @@ void make_current(Window& w)
     gl_make_current(w.gl);
 }
 
+// Device pixels to each of the page's (CSS) pixels, as the page last said.
+float pixel_ratio = 1.0f;
+
+// Puts the window's canvas where the window stands, at the size it has in
+// the page's pixels and with the screen's resolution.
+void place(Window& w)
+{
+    glut_dom_place_canvas(w.id, w.x, w.y, w.width, w.height, gl_device_size(w.width, pixel_ratio),
+                          gl_device_size(w.height, pixel_ratio));
+    if (w.gl)
+        gl_set_drawable_size(w.gl, w.width, w.height, pixel_ratio);
+}
+
 int create_window(int parent, int x, int y, int width, int height)
 {
     Window w;
@@ -80,14 +93,14 @@ int create_window(int parent, int x, int y, int width, int height)
     w.height = height;
     glut_dom_create_canvas(w.id, parent);
     // Sized first, so that its drawing buffer is made once, at its size.
-    glut_dom_place_canvas(w.id, x, y, width, height);
+    place(w);
     w.gl = gl_create_context(glut_canvas_id(w.id).c_str());
     if (!w.gl) {
         std::fprintf(stderr, "glutCreateWindow(): the browser gives the window no WebGL context.\n");
         glut_dom_no_webgl();
         std::exit(1);
     }
-    gl_set_drawable_size(w.gl, width, height);
+    gl_set_drawable_size(w.gl, width, height, pixel_ratio);
     windows.push_back(w);
     make_current(windows.back());
     glut_dom_request_frame();
@@ -162,8 +175,22 @@ EMSCRIPTEN_KEEPALIVE void web_glut_page_resized(int width, int height)
         return;
     top->width = width;
     top->height = height;
-    glut_dom_place_canvas(1, 0, 0, width, height);
-    gl_set_drawable_size(top->gl, width, height);
+    place(*top);
+    glut_dom_request_frame();
+}
+
+// The screen's device pixels to each of the page's pixels changed (the
+// page moved to another screen, or the browser's zoom changed it): every
+// canvas gets the new resolution, and every window draws again.
+EMSCRIPTEN_KEEPALIVE void web_glut_pixel_ratio_changed(double ratio)
+{
+    if (ratio <= 0 || static_cast<float>(ratio) == pixel_ratio)
+        return;
+    pixel_ratio = static_cast<float>(ratio);
+    for (Window& w : windows) {
+        place(w);
+        w.needs_display = true;
+    }
     glut_dom_request_frame();
 }
 
@@ -228,6 +255,7 @@ EMSCRIPTEN_KEEPALIVE void web_glut_timer(int slot)
 void glutInit(int*, char**)
 {
     glut_dom_init();
+    pixel_ratio = static_cast<float>(glut_dom_pixel_ratio());
 }
 
 // The page decides the top-level window's size and place, and every window
@@ -276,7 +304,7 @@ void glutPositionWindow(int x, int y)
         return;
     w->x = x;
     w->y = y;
-    glut_dom_place_canvas(w->id, w->x, w->y, w->width, w->height);
+    place(*w);
 }
 
 void glutReshapeWindow(int width, int height)
@@ -288,8 +316,7 @@ void glutReshapeWindow(int width, int height)
         return;
     w->width = width;
     w->height = height;
-    glut_dom_place_canvas(w->id, w->x, w->y, w->width, w->height);
-    gl_set_drawable_size(w->gl, width, height);
+    place(*w);
     glut_dom_request_frame();
 }
 

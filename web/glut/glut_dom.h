@@ -2,6 +2,8 @@
 // browser's events, menus as HTML elements, timers, animation frames.
 #pragma once
 
+#include <string>
+
 extern "C" {
 // Starts listening to the page's input and size.
 void glut_dom_init();
@@ -11,7 +13,12 @@ void glut_dom_page_size(int* width, int* height);
 // A canvas for window id (inside parent's, 0 for the page) with the element
 // id "orbilux-window-ID".
 void glut_dom_create_canvas(int id, int parent);
-void glut_dom_place_canvas(int id, int x, int y, int width, int height);
+// The canvas at (x, y) of its parent, width x height CSS pixels, its
+// drawing buffer device_width x device_height.
+void glut_dom_place_canvas(int id, int x, int y, int width, int height, int device_width, int device_height);
+// The screen's device pixels to each CSS pixel (devicePixelRatio); the
+// page calls web_glut_pixel_ratio_changed when it changes.
+double glut_dom_pixel_ratio();
 // Asks for an animation frame (web_glut_frame), once however often asked.
 void glut_dom_request_frame();
 // Every window has drawn its first frame.
@@ -27,7 +34,6 @@ void glut_dom_start_timer(int slot, int milliseconds);
 }
 
 // The canvas element id of window id.
-#include <string>
 inline std::string glut_canvas_id(int id)
 {
     return "orbilux-window-" + std::to_string(id);

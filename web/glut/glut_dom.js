@@ -128,6 +128,22 @@ mergeInto(LibraryManager.library, {
       WebGlut.call(function() { _web_glut_page_resized(root.clientWidth, root.clientHeight); });
     },
 
+    // Tells the program when devicePixelRatio changes: a media query on the
+    // present ratio stops matching.
+    watchPixelRatio: function() {
+      if (!window.matchMedia)
+        return;
+      var ratio = window.devicePixelRatio || 1;
+      var query = window.matchMedia('(resolution: ' + ratio + 'dppx)');
+      var changed = function() {
+        query.removeEventListener('change', changed);
+        var now = window.devicePixelRatio || 1;
+        WebGlut.call(function() { _web_glut_pixel_ratio_changed(now); });
+        WebGlut.watchPixelRatio();
+      };
+      query.addEventListener('change', changed);
+    },
+
     closeMenu: function() {
       var open = WebGlut.openMenu;
       if (!open)
@@ -164,6 +180,7 @@ mergeInto(LibraryManager.library, {
     root.addEventListener('contextmenu', function(event) { event.preventDefault(); });
     window.addEventListener('keydown', WebGlut.onKeyDown);
     window.addEventListener('resize', WebGlut.onResize);
+    WebGlut.watchPixelRatio();
   },
 
   glut_dom_set_title__deps: ['$WebGlut'],
@@ -189,16 +206,21 @@ mergeInto(LibraryManager.library, {
   },
 
   glut_dom_place_canvas__deps: ['$WebGlut'],
-  glut_dom_place_canvas: function(id, x, y, width, height) {
+  glut_dom_place_canvas: function(id, x, y, width, height, deviceWidth, deviceHeight) {
     var canvas = WebGlut.canvases[id];
     canvas.style.left = x + 'px';
     canvas.style.top = y + 'px';
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
-    if (canvas.width != width)
-      canvas.width = width;
-    if (canvas.height != height)
-      canvas.height = height;
+    if (canvas.width != deviceWidth)
+      canvas.width = deviceWidth;
+    if (canvas.height != deviceHeight)
+      canvas.height = deviceHeight;
+  },
+
+  glut_dom_pixel_ratio__deps: ['$WebGlut'],
+  glut_dom_pixel_ratio: function() {
+    return window.devicePixelRatio || 1;
   },
 
   glut_dom_request_frame__deps: ['$WebGlut'],
