@@ -157,8 +157,10 @@ void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLflo
         int atlas_x, atlas_y;
         if (atlas_place(c, width, height, bitmap, &atlas_x, &atlas_y)) {
             // In device pixels: each of the bitmap's pixels a block.
-            const float x0 = static_cast<float>(gl_device_size(static_cast<int>(x), c->scale)) + c->raster_moved[0];
-            const float y0 = static_cast<float>(gl_device_size(static_cast<int>(y), c->scale)) + c->raster_moved[1];
+            const float x0 = static_cast<float>(gl_device_size(static_cast<int>(x), c->scale)) +
+                             std::floor(c->raster_moved[0] + epsilon);
+            const float y0 = static_cast<float>(gl_device_size(static_cast<int>(y), c->scale)) +
+                             std::floor(c->raster_moved[1] + epsilon);
             const float x1 = x0 + static_cast<float>(width * c->block), y1 = y0 + static_cast<float>(height * c->block);
             const float u0 = static_cast<float>(atlas_x), v0 = static_cast<float>(atlas_y);
             const float u1 = u0 + static_cast<float>(width), v1 = v0 + static_cast<float>(height);
