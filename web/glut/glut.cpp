@@ -222,6 +222,15 @@ EMSCRIPTEN_KEEPALIVE int web_glut_mouse(int window, int button, int state, int x
     return 0;
 }
 
+// A finger held still at (x, y) of window: its right button's menu opens
+// there, if it has one.
+EMSCRIPTEN_KEEPALIVE void web_glut_long_press(int window, int x, int y)
+{
+    Window* w = window_of(window);
+    if (w && w->menus[GLUT_RIGHT_BUTTON])
+        glut_dom_open_menu(w->menus[GLUT_RIGHT_BUTTON], w->id, x, y);
+}
+
 EMSCRIPTEN_KEEPALIVE void web_glut_motion(int window, int x, int y)
 {
     Window* w = window_of(window);

@@ -9,9 +9,18 @@ mergeInto(LibraryManager.library, {
     canvases: [null],       // by window id
     frameRequested: false,
     menus: [null],          // by menu id: [{label, value}]
-    openMenu: null,         // {element, window, menu, moved}
+    openMenu: null,         // {element, window, menu, moved, items, active}
     drag: null,             // {window, buttons}: the window a press went to
     pointer: {window: 1, x: 0, y: 0},  // the window under the pointer, for keys
+    // The finger on the program: {pointerId, window, start, last, pressed,
+    // held, timer}. One finger is the left button; held still for
+    // longPressMs it opens the window's menu instead.
+    touch: null,
+    longPressMs: 500,
+    // How far a finger may wander (CSS pixels) and still be held still: a
+    // finger is never quite still. Moved further, it presses where it
+    // started and drags from there, so no pixel of the move is lost.
+    touchSlop: 8,
 
     // Calls into the program. Once it has ended (exit() throws ExitStatus
     // through here) nothing more is passed on.
@@ -106,12 +115,122 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    // Touch: a finger down on a window, which becomes the left button's
+    // press once it moves, or a press and release where it lifts (a tap);
+    // held still, it opens the window's menu.
+    onPointerDown: function(event) {
+      if (event.pointerType != 'touch')
+        return;
+      // No mouse events after the touch's own (a tap's click still comes).
+      event.preventDefault();
+      if (WebGlut.openMenu) {
+        if (!WebGlut.openMenu.element.contains(event.target))
+          WebGlut.closeMenu();
+        return;
+      }
+      var id = WebGlut.windowOf(event.target);
+      if (WebGlut.touch || !id)
+        return;
+      var p = WebGlut.local(id, event);
+      var touch = {pointerId: event.pointerId, window: id, start: p, last: p, pressed: false, held: false};
+      touch.timer = setTimeout(function() {
+        touch.held = true;
+        WebGlut.call(function() { _web_glut_long_press(id, p[0], p[1]); });
+      }, WebGlut.longPressMs);
+      WebGlut.touch = touch;
+      try {
+        event.target.setPointerCapture(event.pointerId);
+      } catch (e) {
+      }
+    },
+
+    touchPress: function(touch, state, p) {
+      WebGlut.call(function() { _web_glut_mouse(touch.window, 0, state, p[0], p[1]); });
+    },
+
+    onPointerMove: function(event) {
+      var touch = WebGlut.touch;
+      if (!touch || event.pointerId != touch.pointerId || touch.held)
+        return;
+      event.preventDefault();
+      var p = WebGlut.local(touch.window, event);
+      touch.last = p;
+      if (!touch.pressed) {
+        if (Math.abs(p[0] - touch.start[0]) <= WebGlut.touchSlop &&
+            Math.abs(p[1] - touch.start[1]) <= WebGlut.touchSlop)
+          return;
+        clearTimeout(touch.timer);
+        touch.pressed = true;
+        WebGlut.touchPress(touch, 0, touch.start);
+      }
+      WebGlut.pointer = {window: touch.window, x: p[0], y: p[1]};
+      WebGlut.call(function() { _web_glut_motion(touch.window, p[0], p[1]); });
+    },
+
+    onPointerUp: function(event) {
+      var touch = WebGlut.touch;
+      if (!touch || event.pointerId != touch.pointerId)
+        return;
+      WebGlut.touch = null;
+      clearTimeout(touch.timer);
+      if (touch.held)
+        return;
+      if (!touch.pressed && event.type == 'pointerup')
+        WebGlut.touchPress(touch, 0, touch.start);
+      if (touch.pressed || event.type == 'pointerup')
+        WebGlut.touchPress(touch, 1, event.type == 'pointerup' ? WebGlut.local(touch.window, event) : touch.last);
+    },
+
+    // Keys in an open menu: the arrows, Home and End move over its entries,
+    // Enter or the space bar chooses, Esc closes it. No key reaches the
+    // program meanwhile.
+    onMenuKey: function(event) {
+      var open = WebGlut.openMenu;
+      var n = open.items.length;
+      var moves = {ArrowDown: 1, ArrowUp: -1};
+      if (event.key in moves) {
+        var from = open.active < 0 ? (moves[event.key] > 0 ? -1 : 0) : open.active;
+        WebGlut.highlight(open, n ? (from + moves[event.key] + n) % n : -1);
+      } else if (event.key == 'Home' || event.key == 'End') {
+        WebGlut.highlight(open, n ? (event.key == 'Home' ? 0 : n - 1) : -1);
+      } else if ((event.key == 'Enter' || event.key == ' ') && open.active >= 0) {
+        WebGlut.choose(open, open.items[open.active].value);
+      } else if (event.key == 'Escape') {
+        WebGlut.closeMenu();
+      } else {
+        return;
+      }
+      event.preventDefault();
+    },
+
+    // Shows entry `index` of the menu's labelled entries as the one the
+    // keys would choose (-1: none).
+    highlight: function(open, index) {
+      if (open.active >= 0) {
+        open.items[open.active].element.classList.remove('orbilux-menu-item-active');
+        open.items[open.active].element.setAttribute('aria-selected', 'false');
+      }
+      open.active = index;
+      if (index < 0) {
+        open.element.removeAttribute('aria-activedescendant');
+        return;
+      }
+      var item = open.items[index].element;
+      item.classList.add('orbilux-menu-item-active');
+      item.setAttribute('aria-selected', 'true');
+      open.element.setAttribute('aria-activedescendant', item.id);
+    },
+
+    // A window's name, as the page gives it (Module.windowNames), for the
+    // names assistive technology reads out.
+    windowName: function(id) {
+      var names = Module['windowNames'];
+      return (names && names[id]) || 'Orbilux';
+    },
+
     onKeyDown: function(event) {
       if (WebGlut.openMenu) {
-        if (event.key == 'Escape') {
-          event.preventDefault();
-          WebGlut.closeMenu();
-        }
+        WebGlut.onMenuKey(event);
         return;
       }
       var key = WebGlut.key(event);
@@ -149,7 +268,11 @@ mergeInto(LibraryManager.library, {
       if (!open)
         return;
       WebGlut.openMenu = null;
+      // The focus goes back to the page, whose keys are the program's.
+      var focused = open.element.contains(document.activeElement);
       open.element.remove();
+      if (focused && document.activeElement && document.activeElement.blur)
+        document.activeElement.blur();
     },
 
     choose: function(open, value) {
@@ -168,6 +291,10 @@ mergeInto(LibraryManager.library, {
     }
     WebGlut.root = root;
     root.addEventListener('mousedown', WebGlut.onMouseDown);
+    root.addEventListener('pointerdown', WebGlut.onPointerDown);
+    root.addEventListener('pointermove', WebGlut.onPointerMove);
+    root.addEventListener('pointerup', WebGlut.onPointerUp);
+    root.addEventListener('pointercancel', WebGlut.onPointerUp);
     // Releases and moves count wherever the pointer is once a button is down.
     window.addEventListener('mouseup', WebGlut.onMouseUp);
     window.addEventListener('mousemove', WebGlut.onMouseMove);
@@ -201,6 +328,7 @@ mergeInto(LibraryManager.library, {
     canvas.className = 'orbilux-window';
     // Later windows lie above earlier ones, subwindows above the top level.
     canvas.style.zIndex = String(id);
+    canvas.setAttribute('aria-label', WebGlut.windowName(id));
     WebGlut.canvases[id] = canvas;
     WebGlut.root.appendChild(canvas);
   },
@@ -265,11 +393,13 @@ mergeInto(LibraryManager.library, {
     var element = document.createElement('div');
     element.className = 'orbilux-menu';
     element.setAttribute('role', 'menu');
-    var open = {element: element, window: window_id, menu: menu, moved: false};
-    WebGlut.menus[menu].forEach(function(entry) {
+    element.setAttribute('aria-label', WebGlut.windowName(window_id) + ' menu');
+    element.tabIndex = -1;
+    var open = {element: element, window: window_id, menu: menu, moved: false, items: [], active: -1};
+    WebGlut.menus[menu].forEach(function(entry, index) {
       var item = document.createElement('div');
       item.className = 'orbilux-menu-item';
-      item.setAttribute('role', 'menuitem');
+      item.id = 'orbilux-menu-entry-' + index;
       item.textContent = entry.label;
       // A click chooses; so does releasing a button over the entry after
       // moving there with it held, as GLUT's menus let one do.
@@ -278,6 +408,19 @@ mergeInto(LibraryManager.library, {
         if (event.button != 0 && open.moved)
           WebGlut.choose(open, entry.value);
       });
+      if (entry.label) {
+        item.setAttribute('role', 'menuitem');
+        item.setAttribute('aria-selected', 'false');
+        var at = open.items.length;
+        open.items.push({element: item, value: entry.value});
+        item.addEventListener('mousemove', function() {
+          if (open.active != at)
+            WebGlut.highlight(open, at);
+        });
+      } else {
+        // An entry without a label is a gap in the menu, as natively.
+        item.setAttribute('role', 'separator');
+      }
       element.appendChild(item);
     });
     element.addEventListener('contextmenu', function(event) { event.preventDefault(); });
@@ -289,6 +432,8 @@ mergeInto(LibraryManager.library, {
     element.style.left = Math.max(0, left) + 'px';
     element.style.top = Math.max(0, top) + 'px';
     WebGlut.openMenu = open;
+    // Its keys are the menu's now.
+    element.focus({preventScroll: true});
   },
 
   glut_dom_start_timer__deps: ['$WebGlut'],

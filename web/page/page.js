@@ -58,6 +58,9 @@
       console.error(line);
     },
     onNoWebGL: noWebGL,
+    // The windows' names, by GLUT window id, for assistive technology: the
+    // page and the captions the program draws above its three windows.
+    windowNames: [null, 'Orbilux', 'World-space view', 'Screen-space view', 'Command manipulation window'],
     onRunning: function() {
       window.orbiluxRunningAt = performance.now();
       html.dataset.orbilux = 'running';
