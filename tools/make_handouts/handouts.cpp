@@ -99,6 +99,11 @@ void add_block(Guide& guide, Block block)
 // Ruled lines under a worksheet's question, to write the answer on.
 constexpr int answer_lines = 6;
 
+// The link to the program: a line of its own above the title on screen,
+// nothing on paper.
+const char* const program_link_style = "nav.program { margin-bottom: 1em; font-size: 10pt; }\n"
+                                       "@media print { nav.program { display: none; } }\n";
+
 // The worksheet and the answer key say what they are under the title.
 const char* const worksheet_intro =
     "Start Orbilux. For each exercise set the values in the command window, write your answer to the "
@@ -284,7 +289,8 @@ void write_block(std::ostringstream& out, const Block& block)
 
 }  // namespace
 
-std::string handout_html(const Guide& guide, Handout handout, const std::string& style)
+std::string handout_html(const Guide& guide, Handout handout, const std::string& style,
+                         const ProgramLink& program)
 {
     const char* body_class = handout == Handout::guide ? "guide" : handout == Handout::worksheet ? "worksheet" : "answer-key";
     const char* subtitle = handout == Handout::worksheet ? "Worksheet" : handout == Handout::answer_key ? "Answer key" : "";
@@ -292,8 +298,13 @@ std::string handout_html(const Guide& guide, Handout handout, const std::string&
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>"
         << escape(plain_text(guide.title)) << (*subtitle ? std::string(": ") + subtitle : "") << "</title>\n<style>\n"
-        << style << "</style>\n</head>\n<body class=\"" << body_class << "\">\n<header>\n<h1>"
-        << inline_html(guide.title) << "</h1>\n";
+        << style << (program.page.empty() ? "" : program_link_style) << "</style>\n";
+    if (!program.page.empty())
+        out << "<link rel=\"icon\" type=\"image/png\" href=\"" << escape(program.icon) << "\">\n";
+    out << "</head>\n<body class=\"" << body_class << "\">\n<header>\n";
+    if (!program.page.empty())
+        out << "<nav class=\"program\"><a href=\"" << escape(program.page) << "\">Open Orbilux</a></nav>\n";
+    out << "<h1>" << inline_html(guide.title) << "</h1>\n";
     if (handout == Handout::worksheet)
         out << "<p class=\"subtitle\">Worksheet</p>\n<p class=\"name-line\">Name <span></span> Class <span></span> "
                "Date <span></span></p>\n<p>"

@@ -66,9 +66,19 @@ std::vector<std::string> answer_sentences(const Guide& guide);
 
 enum class Handout { guide, worksheet, answer_key };
 
+// The program's page beside the handouts (the browser build's index.html)
+// and its icon, both relative to the pages; empty where there is none.
+struct ProgramLink {
+    std::string page;
+    std::string icon;
+};
+
 // The HTML page of one handout, with the style sheet inside it. Pictures stay
-// links to their paths, relative to the page.
-std::string handout_html(const Guide& guide, Handout handout, const std::string& style);
+// links to their paths, relative to the page. With a program page, the page
+// links to it at its top (on screen only) and has the program's icon as its
+// own; without one it has neither.
+std::string handout_html(const Guide& guide, Handout handout, const std::string& style,
+                         const ProgramLink& program = {});
 
 // The file name of each handout's page in the output folder.
 const char* handout_file(Handout handout);

@@ -1,9 +1,12 @@
-// make-handouts GUIDE STYLE OUTDIR: writes the lesson guide as three HTML
-// pages into OUTDIR, lessons.html (the guide), worksheet.html and
-// answer-key.html, each with the style sheet STYLE inside it, and copies the
-// pictures they show beside them, at the paths the guide gives relative to
-// its own folder. Fails, naming it, on a link that leads nowhere in the
+// make-handouts [--program PAGE ICON] GUIDE STYLE OUTDIR: writes the lesson guide
+// as three HTML pages into OUTDIR, lessons.html (the guide), worksheet.html
+// and answer-key.html, each with the style sheet STYLE inside it, and copies
+// the pictures they show beside them, at the paths the guide gives relative
+// to its own folder. Fails, naming it, on a link that leads nowhere in the
 // guide or a picture that is missing, so that the installed pages open whole.
+// With --program, each page links to PAGE, the program's page beside them
+// (the browser build's index.html), and has ICON, the program's icon beside
+// them, as its own.
 #include "tools/make_handouts/handouts.h"
 
 #include <cstdio>
@@ -43,8 +46,15 @@ bool is_web_address(const std::string& target)
 
 int main(int argc, char** argv)
 {
+    std::string program_page, program_icon;
+    if (argc == 7 && std::string(argv[1]) == "--program") {
+        program_page = argv[2];
+        program_icon = argv[3];
+        argc -= 3;
+        argv += 3;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: make-handouts GUIDE STYLE OUTDIR\n");
+        std::fprintf(stderr, "usage: make-handouts [--program PAGE ICON] GUIDE STYLE OUTDIR\n");
         return 2;
     }
     const fs::path guide_path = argv[1], style_path = argv[2], out_dir = argv[3];
@@ -102,7 +112,7 @@ int main(int argc, char** argv)
          {handouts::Handout::guide, handouts::Handout::worksheet, handouts::Handout::answer_key}) {
         const fs::path page = out_dir / handouts::handout_file(handout);
         std::ofstream out(page, std::ios::binary);
-        out << handouts::handout_html(guide, handout, style);
+        out << handouts::handout_html(guide, handout, style, {program_page, program_icon});
         if (!out.flush())
             return fail("can't write " + page.string());
     }
