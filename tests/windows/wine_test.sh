@@ -118,6 +118,11 @@ check "moxinfo.exe reads a model by such a path ($windows_folder\\data\\porsche.
     compare_moxinfo data/porsche.obj "$windows_folder\\data\\porsche.obj"
 in_root "tests/windows/wine.sh build-windows/build/make-models.exe /tmp/models" >/dev/null
 check "make-models.exe writes the same bytes as data/ holds" diff -r data "$root/tmp/models"
+# The programs above ran with no X server: the Wine session they started
+# (its wineserver stays a few seconds after the last program) must be over
+# before orbilux.exe starts one on wine-check's display, or its window is
+# made on their desktop, which has no display to show it on.
+in_root "/usr/lib/wine/wineserver -w"
 
 echo "-- orbilux.exe on an Xvfb under openbox, against this build tree's program"
 in_root "ORBILUX_E2E_WM='openbox --config-file /etc/xdg/openbox/rc.xml' build/wine-check /tmp/elsewhere \
