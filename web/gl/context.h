@@ -95,11 +95,11 @@ struct GlContext {
     bool raster_valid = true;
     float raster[3] = {0, 0, 0};
     float raster_color[4] = {1, 1, 1, 1};
-    // Where bitmaps go on the canvas: the raster position as glRasterPos
-    // set it, and the device pixels the bitmaps since have moved it on by.
-    // A run of glyphs so stands side by side in whole blocks on any screen.
+    // The raster position as glRasterPos set it, before bitmaps moved it
+    // on: a run of bitmaps starts on the canvas where that window pixel
+    // falls and goes on in whole blocks, so that glyphs stand side by side
+    // on any screen.
     float raster_set[2] = {0, 0};
-    float raster_moved[2] = {0, 0};
 
     // Bitmaps: their places in the atlas, the next free place, and the
     // bitmap vertices not yet drawn with the state they were given under.

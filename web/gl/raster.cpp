@@ -46,7 +46,6 @@ void raster_position(float x, float y, float z)
     c->raster[2] = clip[2] * d;
     c->raster_set[0] = c->raster[0];
     c->raster_set[1] = c->raster[1];
-    c->raster_moved[0] = c->raster_moved[1] = 0;
     c->raster_valid = true;
     for (int i = 0; i < 4; ++i)
         c->raster_color[i] = c->color[i];
@@ -141,11 +140,14 @@ void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLflo
         // The lower left pixel: the raster position less the origin, cut
         // to whole pixels (with the small allowance OpenGL implementations
         // give a position that came out a hair below a pixel's edge).
-        // On the canvas, that pixel's corner in device pixels, then on by
-        // the bitmaps before it in whole blocks.
         const float epsilon = 0.0001f;
-        const float x = std::floor(c->raster_set[0] + epsilon - xorig);
-        const float y = std::floor(c->raster_set[1] + epsilon - yorig);
+        const float x = std::floor(c->raster[0] + epsilon - xorig);
+        const float y = std::floor(c->raster[1] + epsilon - yorig);
+        // On the canvas: where the run's first such pixel falls, then on by
+        // whole blocks (with a whole number of device pixels to a window
+        // pixel, simply that pixel's corner).
+        const float run_x = std::floor(c->raster_set[0] + epsilon - xorig);
+        const float run_y = std::floor(c->raster_set[1] + epsilon - yorig);
         if (!c->bitmaps.empty() &&
             (c->bitmaps_depth_test != c->depth_test || c->bitmaps_blend != c->blend ||
              c->bitmaps_blend_source != c->blend_source || c->bitmaps_blend_destination != c->blend_destination))
@@ -157,10 +159,9 @@ void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLflo
         int atlas_x, atlas_y;
         if (atlas_place(c, width, height, bitmap, &atlas_x, &atlas_y)) {
             // In device pixels: each of the bitmap's pixels a block.
-            const float x0 = static_cast<float>(gl_device_size(static_cast<int>(x), c->scale)) +
-                             std::floor(c->raster_moved[0] + epsilon);
-            const float y0 = static_cast<float>(gl_device_size(static_cast<int>(y), c->scale)) +
-                             std::floor(c->raster_moved[1] + epsilon);
+            const float block = static_cast<float>(c->block);
+            const float x0 = static_cast<float>(gl_device_size(static_cast<int>(run_x), c->scale)) + (x - run_x) * block;
+            const float y0 = static_cast<float>(gl_device_size(static_cast<int>(run_y), c->scale)) + (y - run_y) * block;
             const float x1 = x0 + static_cast<float>(width * c->block), y1 = y0 + static_cast<float>(height * c->block);
             const float u0 = static_cast<float>(atlas_x), v0 = static_cast<float>(atlas_y);
             const float u1 = u0 + static_cast<float>(width), v1 = v0 + static_cast<float>(height);
@@ -176,8 +177,6 @@ void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLflo
     }
     c->raster[0] += xmove;
     c->raster[1] += ymove;
-    c->raster_moved[0] += xmove * static_cast<float>(c->block);
-    c->raster_moved[1] += ymove * static_cast<float>(c->block);
 }
 
 void gl_flush_bitmaps(GlContext* c)
