@@ -2,8 +2,11 @@
 # Orbilux in the browser: builds the program for WebAssembly with this
 # system's Emscripten (Debian 12 and Ubuntu 24.04: 3.1.6, Debian 13: 3.1.69)
 # and writes build-web/orbilux-web/, the folder any static web server can
-# serve (index.html and what it loads), and build-web/Orbilux-VERSION-web.zip
-# holding it. Prints the folder's path.
+# serve (index.html and what it loads, and the lessons' pages beside it,
+# made by a native build in build-web/native), build-web/Orbilux-VERSION-web.zip
+# holding it, and build-web/orbilux.html, the whole program in one page that
+# opens from the file system too (web/page/one_file.js; at most 1.5 MB, or
+# 1 MB gzipped). Prints the folder's path.
 #
 # The bitmap fonts are freeglut's own, compiled from the source package of
 # this system's release (apt-get source), kept in a cache folder:
@@ -25,7 +28,7 @@ if [ "$WEB_BUILD" != yes ]; then
 fi
 with_tests=0
 [ "${1-}" = --tests ] && with_tests=1
-install_missing_packages "${WEB_PACKAGES[@]}"
+install_missing_packages "${WEB_PACKAGES[@]}" "${BUILD_PACKAGES[@]}"
 cache="${ORBILUX_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orbilux-web}"
 mkdir -p "$cache" build-web
 jobs="$(nproc)"
@@ -72,7 +75,7 @@ freeglut="$(freeglut_source "$cache/freeglut-source" package-web)"
 build=build-web/build
 quietly build-web/configure.log emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DORBILUX_TESTS=OFF -DORBILUX_FREEGLUT_SOURCE="$freeglut"
-quietly build-web/build.log cmake --build "$build" -j"$jobs" --target orbilux
+quietly build-web/build.log cmake --build "$build" -j"$jobs" --target orbilux orbilux_one_file
 if [ "$with_tests" -eq 1 ]; then
     install_missing_packages googletest
     quietly build-web/tests-configure.log emcmake cmake -S . -B build-web/tests -DCMAKE_BUILD_TYPE=Release \
@@ -84,16 +87,32 @@ if [ "$with_tests" -eq 1 ]; then
     echo "built build-web/tests" >&2
 fi
 
-# The folder: the page, the program, the licences of what is built in.
+# The lessons' pages with their pictures, as a native build makes them, each
+# linking back to the program's page beside it.
+quietly build-web/native.log cmake -S . -B build-web/native -DCMAKE_BUILD_TYPE=Release -DORBILUX_TESTS=OFF
+quietly build-web/native.log cmake --build build-web/native -j"$jobs" --target make-handouts
+handouts=build-web/handouts
+rm -rf "$handouts"
+quietly build-web/handouts.log build-web/native/make-handouts --program index.html favicon.png docs/lessons.md \
+    docs/handout.css "$handouts"
+
+# The folder: the page, the program, the lessons, the licences of what is
+# built in.
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 folder=build-web/orbilux-web
-rm -rf "$folder" build-web/Orbilux-*-web.zip
-mkdir -p "$folder/licences"
+rm -rf "$folder" build-web/Orbilux-*-web.zip build-web/orbilux.html
+mkdir -p "$folder/licences" "$folder/lessons"
 cp web/page/index.html web/page/page.js web/page/orbilux.css "$folder/"
 cp packaging/icons/hicolor/32x32/apps/orbilux.png "$folder/favicon.png"
 cp "$build/orbilux.js" "$build/orbilux.wasm" "$folder/"
+cp "$handouts/lessons.html" "$handouts/worksheet.html" "$handouts/answer-key.html" "$folder/"
+cp "$handouts"/lessons/*.png "$folder/lessons/"
 cp LICENSE "$folder/LICENSE"
 cp "$freeglut/COPYING" "$folder/licences/freeglut.txt"
 cp /usr/share/doc/emscripten/copyright "$folder/licences/emscripten.txt"
 (cd build-web && zip -q -r -X "Orbilux-$version-web.zip" orbilux-web)
+
+# The one file, with the same notices inside it; one_file.js prints its size.
+node web/page/one_file.js web/page "$build/orbilux_one_file.js" "$folder/favicon.png" build-web/orbilux.html \
+    "$folder/LICENSE" "$folder/licences/freeglut.txt" "$folder/licences/emscripten.txt" >&2
 echo "$PWD/$folder"
