@@ -6,8 +6,9 @@
 # draws the native program's reference pictures of session.txt on the
 # harness's private Xvfb (browser-reference), and runs the page from
 # 127.0.0.1 in Debian's headless Chromium, in Firefox ESR and in WebKitGTK
-# (those two on an Xvfb of this stage's own), each picture against the
-# native one (run.js). One line per check, "ok: ..." or "FAILED: ...", then
+# (those two on an Xvfb of this stage's own), and the one file
+# (build-web/orbilux.html) from the file system in Chromium and Firefox,
+# each picture against the native one (run.js). One line per check, "ok: ..." or "FAILED: ...", then
 # "browser stage: N passed, M failed"; the status is 1 when any failed.
 #
 # Everything it makes stays in build-web/browser-test/: the native pictures
@@ -49,12 +50,15 @@ finish() {
 
 status=0
 scripts/package-web.sh --tests >"$work/package-web.log" 2>&1 || status=$?
-result "$status" "scripts/package-web.sh --tests writes build-web/orbilux-web (log: $work/package-web.log)"
+result "$status" "scripts/package-web.sh --tests writes build-web/orbilux-web and build-web/orbilux.html (log: $work/package-web.log)"
 if [ "$status" -ne 0 ]; then
     tail -n 20 "$work/package-web.log"
     finish
     exit 1
 fi
+# The one file's size, which package-web.sh (web/page/one_file.js) keeps
+# within 1.5 MB, or 1 MB gzipped.
+grep -m 1 '^build-web/orbilux.html: ' "$work/package-web.log" || true
 
 status=0
 (cd build-web/tests && ctest -L unit --output-on-failure -j"$jobs") >"$work/unit-tests.log" 2>&1 || status=$?
@@ -134,7 +138,7 @@ if [ "$status" -ne 0 ]; then
 fi
 
 status=0
-node tests/browser/run.js build-web/orbilux-web "$work/native" "$work" chromium firefox webkit |
+node tests/browser/run.js build-web/orbilux-web build-web/orbilux.html "$work/native" "$work" chromium firefox webkit |
     tee "$work/run.log" || status=$?
 passed=$((passed + $(grep -c '^ok: ' "$work/run.log" || true)))
 failed=$((failed + $(grep -c '^FAILED: ' "$work/run.log" || true)))

@@ -4,14 +4,21 @@
 // and selenium-webdriver. No tool downloads a browser: each is the system's.
 //
 // launch(name, {workdir, webgl}) resolves to an engine: {name, menus,
-// open(url, {width, height, beforeLoad}), close()}. menus is false where
-// the driver cannot choose a menu entry (WebKit's sends a right button's
-// release as a left one). open loads url in a fresh context with a
-// viewport of width x height CSS pixels; beforeLoad, a script run before
-// the page's own. It resolves to a page: {move(x, y), down(button),
-// up(button), key(name), resize(width, height), screenshot() (a PNG of the
-// viewport), evaluate(f, ...args), errors(), close()}; buttons are 'left'
-// or 'right', keys a character or 'Escape'.
+// touch, touchMovesPages, open(url, {width, height, beforeLoad, scale,
+// touch}), close()}. menus is false where the driver cannot choose a menu
+// entry (WebKit's sends a right button's release as a left one), touch
+// where it has no touch screen (WebKit's sends touches as the mouse);
+// touchMovesPages where its touches scroll and zoom a page as a user's do
+// (Chromium's; Firefox's reach the page's listeners only). open loads url
+// in a fresh context with a viewport of width x height CSS pixels, scale
+// device pixels to a CSS pixel (devicePixelRatio, 1 by default) and, with
+// touch, a touch screen; beforeLoad, a script run before the page's own. It
+// resolves to a page: {move(x, y), down(button), up(button), key(name),
+// resize(width, height), screenshot() (a PNG of the viewport, in device
+// pixels), evaluate(f, ...args), errors(), close()} and, with a touch
+// screen, finger(x, y), which puts a finger down and resolves to {move(x,
+// y), lift()}; buttons are 'left' or 'right', keys a character or a key's
+// name ('Escape', 'ArrowDown', 'Enter', ...).
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -34,7 +41,7 @@ function freshProfile(workdir, name) {
 
 // puppeteer's page as the stage's page. Failed loads and errors the page
 // reports (console errors, uncaught exceptions, failed requests) are kept.
-function puppeteerPage(page, context) {
+function puppeteerPage(page, context, scale, touch) {
   const errors = [];
   page.on('console', message => {
     if (message.type() == 'error')
@@ -52,7 +59,12 @@ function puppeteerPage(page, context) {
     down: button => page.mouse.down({button: button}),
     up: button => page.mouse.up({button: button}),
     key: name => page.keyboard.press(name),
-    resize: (width, height) => page.setViewport({width: width, height: height, deviceScaleFactor: 1}),
+    resize: (width, height) => page.setViewport({width: width, height: height, deviceScaleFactor: scale,
+                                                 hasTouch: touch}),
+    finger: async (x, y) => {
+      const handle = await page.touchscreen.touchStart(x, y);
+      return {move: (x, y) => handle.move(x, y), lift: () => handle.end()};
+    },
     screenshot: async () => Buffer.from(await page.screenshot({type: 'png'})),
     evaluate: (f, ...args) => page.evaluate(f, ...args),
     errors: async () => errors.slice(),
@@ -86,10 +98,12 @@ async function launchPuppeteer(name, options) {
   return {
     name: name,
     menus: true,
+    touch: true,
+    touchMovesPages: name == 'chromium',
     open: async (url, page) => {
       const context = await browser.createBrowserContext();
       const tab = await context.newPage();
-      const wrapped = puppeteerPage(tab, context);
+      const wrapped = puppeteerPage(tab, context, page.scale || 1, !!page.touch);
       await wrapped.resize(page.width, page.height);
       if (page.beforeLoad)
         await tab.evaluateOnNewDocument(page.beforeLoad);
@@ -182,6 +196,8 @@ async function launchWebKit() {
   return {
     name: 'webkit',
     menus: false,
+    touch: false,
+    touchMovesPages: false,
     open: async (url, page) => {
       const session = await new Builder().usingServer('http://127.0.0.1:' + port)
         .withCapabilities({browserName: 'MiniBrowser'}).build();

@@ -67,12 +67,13 @@ async function settle(page, timeoutMs = 20000) {
 }
 
 // Polls f(...args) in the page until it gives a true value, which it
-// returns; fails saying what it awaited.
+// returns; fails saying what it awaited. A page that is being left for
+// another (a link followed) is asked again once the next has come.
 async function waitInPage(page, what, f, ...args) {
   const timeoutMs = 20000;
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    const value = await page.evaluate(f, ...args);
+    const value = await page.evaluate(f, ...args).catch(() => null);
     if (value)
       return value;
     if (Date.now() > deadline)
@@ -114,6 +115,126 @@ async function drag(page, x, y, dy) {
   await page.up('left');
 }
 
+// A finger's drag: down at (x, y), DY pixels vertically in ten steps, lifted.
+async function touchDrag(page, x, y, dy) {
+  const finger = await page.finger(x, y);
+  for (let i = 1; i <= 10; ++i)
+    await finger.move(x, y + Math.round(dy * i / 10));
+  await finger.lift();
+}
+
+// Two fingers down 40 pixels apart about (x, y), spread to 160 pixels
+// apart in ten steps, lifted: the gesture that zooms a page.
+async function pinch(page, x, y) {
+  const fingers = [await page.finger(x - 20, y), await page.finger(x + 20, y)];
+  for (let i = 1; i <= 10; ++i) {
+    await fingers[0].move(x - 20 - 6 * i, y);
+    await fingers[1].move(x + 20 + 6 * i, y);
+  }
+  await fingers[0].lift();
+  await fingers[1].lift();
+}
+
+// The menus' names, and their entries as the program adds them ('' a gap).
+const menus = {
+  world: {name: 'World-space view menu', entries: ['Toggle model']},
+  screen: {name: 'Screen-space view menu',
+           entries: ['Models', '', 'Soccerball', 'Figure', 'F-16 Jet', 'Dolphins', 'Flowers', 'Porsche', 'Rose']},
+  command: {name: 'Command manipulation window menu',
+            entries: ['Projection', '', '[s]  Swap translate/rotate', '[r]  Reset parameters', '', 'Quit']},
+};
+
+// The open menu as assistive technology and the keys see it, or null: its
+// name, its entries (a separator's label ''; anything else '?'), the
+// labels of the entries highlighted and of those aria-selected, whether it
+// has the focus, and its box [left, top, right, bottom].
+function menuState() {
+  var menu = document.querySelector('[role=menu]');
+  if (!menu)
+    return null;
+  var labels = function(selector) {
+    return Array.prototype.map.call(menu.querySelectorAll(selector), function(item) { return item.textContent; });
+  };
+  var r = menu.getBoundingClientRect();
+  return {
+    name: menu.getAttribute('aria-label'),
+    entries: Array.prototype.map.call(menu.children, function(item) {
+      var role = item.getAttribute('role');
+      return role == 'menuitem' && item.textContent ? item.textContent : role == 'separator' ? '' : '?';
+    }),
+    active: labels('.orbilux-menu-item-active'),
+    selected: labels('[aria-selected=true]'),
+    focused: menu.contains(document.activeElement),
+    box: [r.left, r.top, r.right, r.bottom],
+  };
+}
+
+// Fails unless the open menu (state) is the menu named menu, whole.
+function expectMenu(state, menu) {
+  const want = menus[menu];
+  if (state.name != want.name || state.entries.join('|') != want.entries.join('|'))
+    throw new Error('the menu "' + state.name + '" with the entries "' + state.entries.join('|') + '" opened, not "' +
+                    want.name + '" with "' + want.entries.join('|') + '"');
+}
+
+// A finger held still at (x, y) until the window's menu opens, then lifted:
+// the menu is MENU, under the finger, and stays open; a tap then chooses
+// label.
+async function longPressMenu(page, x, y, menu, label) {
+  const finger = await page.finger(x, y);
+  let opened, under;
+  try {
+    opened = await waitInPage(page, 'a menu to open under the finger held still', menuState);
+    under = await page.evaluate((x, y) => {
+      var item = document.elementFromPoint(x, y);
+      return item && item.getAttribute('role') == 'menuitem' ? item.textContent : 'no entry';
+    }, x, y);
+  } finally {
+    await finger.lift();
+  }
+  expectMenu(opened, menu);
+  const b = opened.box;
+  if (x < b[0] || x >= b[2] || y < b[1] || y >= b[3])
+    throw new Error('the menu opened at ' + b.join(', ') + ', away from the finger at ' + x + ', ' + y);
+  await settle(page);
+  if (!await page.evaluate(menuState))
+    throw new Error('lifting the finger that opened the menu closed it, over ' +
+                    (under == 'no entry' ? under : 'the entry "' + under + '"') + ' (the page is "' +
+                    (await page.evaluate(pageState)).state + '")');
+  const entry = await waitInPage(page, 'the entry "' + label + '"', menuEntry, label);
+  await (await page.finger(entry[0], entry[1])).lift();
+  await waitInPage(page, 'the menu to close', () => !document.querySelector('[role=menu]'));
+}
+
+// The right button at (x, y) opens MENU, which takes the focus; then each
+// of keys, [name, label]: the key pressed, and then the entry label alone
+// highlighted and aria-selected, or, for a key without a label (Enter,
+// the space bar, Esc), the menu closed and the focus back on the page.
+async function menuKeys(page, x, y, menu, keys) {
+  await page.move(x, y);
+  await page.down('right');
+  await page.up('right');
+  const opened = await waitInPage(page, 'the ' + menu + ' menu', menuState);
+  expectMenu(opened, menu);
+  if (!opened.focused)
+    throw new Error('the open menu does not have the focus');
+  for (const [key, label] of keys) {
+    await page.key(key);
+    if (label === undefined) {
+      await waitInPage(page, 'the menu to close after ' + key, () => !document.querySelector('[role=menu]'));
+      const focus = await page.evaluate(() => document.activeElement == document.body ? 'body' :
+                                        String(document.activeElement && document.activeElement.outerHTML));
+      if (focus != 'body')
+        throw new Error('after ' + key + ' the focus is on ' + focus.slice(0, 80) + ', not the page');
+      continue;
+    }
+    const now = await page.evaluate(menuState);
+    if (!now || now.active.join('|') != label || now.selected.join('|') != label)
+      throw new Error('after ' + key + ' the highlighted entries are "' + (now ? now.active.join('|') : 'none') +
+                      '", aria-selected "' + (now ? now.selected.join('|') : 'none') + '", not "' + label + '"');
+  }
+}
+
 // The centre of the open menu's entry labelled label, or null.
 function menuEntry(label) {
   var items = document.querySelectorAll('[role=menu] [role=menuitem]');
@@ -138,11 +259,23 @@ async function chooseMenu(page, x, y, label) {
   await waitInPage(page, 'the menu to close', () => !document.querySelector('[role=menu]'));
 }
 
-// Sends one step's input (not start's, which is a page load).
+// Sends one step's input (not start's, which is a page load). Besides
+// session.txt's actions: touch-drag X Y DY, a finger's drag; long-press X Y
+// MENU LABEL, a finger held still opening MENU, and a tap on LABEL; pinch X
+// Y, two fingers spread; and menu-keys X Y MENU, MENU opened with the right
+// button and then step.keys typed (menuKeys).
 async function send(page, step) {
   const w = step.words;
   if (step.action == 'drag')
     return drag(page, +w[0], +w[1], +w[2]);
+  if (step.action == 'touch-drag')
+    return touchDrag(page, +w[0], +w[1], +w[2]);
+  if (step.action == 'long-press')
+    return longPressMenu(page, +w[0], +w[1], w[2], w[3]);
+  if (step.action == 'pinch')
+    return pinch(page, +w[0], +w[1]);
+  if (step.action == 'menu-keys')
+    return menuKeys(page, +w[0], +w[1], w[2], step.keys);
   if (step.action == 'key') {
     // Where the native session's pointer rests for keys: the top-level window's margin.
     await page.move(5, 5);
@@ -155,4 +288,4 @@ async function send(page, step) {
   throw new Error('no such action: ' + step.action);
 }
 
-module.exports = {readSessions, installProbe, settle, started, ended, send};
+module.exports = {readSessions, installProbe, settle, waitInPage, started, ended, send, touchDrag, pinch};
