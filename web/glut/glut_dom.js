@@ -16,6 +16,7 @@ mergeInto(LibraryManager.library, {
     // held, timer}. One finger is the left button; held still for
     // longPressMs it opens the window's menu instead.
     touch: null,
+    liftedAt: null,         // {time, x, y}: where that finger left the menu it opened
     longPressMs: 500,
     // How far a finger may wander (CSS pixels) and still be held still: a
     // finger is never quite still. Moved further, it presses where it
@@ -144,6 +145,15 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    // Whether a click is the lifting of the finger whose long press opened
+    // the menu (the same place, at once) rather than a tap of its own.
+    liftOf: function(event) {
+      var lift = WebGlut.liftedAt;
+      WebGlut.liftedAt = null;
+      return !!lift && performance.now() - lift.time < 1000 &&
+             Math.abs(event.clientX - lift.x) <= WebGlut.touchSlop && Math.abs(event.clientY - lift.y) <= WebGlut.touchSlop;
+    },
+
     touchPress: function(touch, state, p) {
       WebGlut.call(function() { _web_glut_mouse(touch.window, 0, state, p[0], p[1]); });
     },
@@ -173,8 +183,12 @@ mergeInto(LibraryManager.library, {
         return;
       WebGlut.touch = null;
       clearTimeout(touch.timer);
-      if (touch.held)
+      if (touch.held) {
+        // The browser may take the lifting of the finger that opened the
+        // menu for a tap on the entry now under it: that one chooses nothing.
+        WebGlut.liftedAt = {time: performance.now(), x: event.clientX, y: event.clientY};
         return;
+      }
       if (!touch.pressed && event.type == 'pointerup')
         WebGlut.touchPress(touch, 0, touch.start);
       if (touch.pressed || event.type == 'pointerup')
@@ -403,7 +417,10 @@ mergeInto(LibraryManager.library, {
       item.textContent = entry.label;
       // A click chooses; so does releasing a button over the entry after
       // moving there with it held, as GLUT's menus let one do.
-      item.addEventListener('click', function() { WebGlut.choose(open, entry.value); });
+      item.addEventListener('click', function(event) {
+        if (!WebGlut.liftOf(event))
+          WebGlut.choose(open, entry.value);
+      });
       item.addEventListener('mouseup', function(event) {
         if (event.button != 0 && open.moved)
           WebGlut.choose(open, entry.value);
