@@ -1,7 +1,7 @@
 // A window on a screen of several device pixels to each of its own: the
-// viewport in device pixels, each bitmap pixel a block of the whole number
-// of device pixels to a window pixel, a run of glyphs side by side in such
-// blocks, and lines as wide as a block.
+// viewport in device pixels, a bitmap on the device pixels of the window
+// pixels it stands on (n x n blocks at a whole scale n), bitmaps side by
+// side staying so, and lines as wide as the scale, rounded.
 #include "tests/web_gl/recorded_gl.h"
 
 #include <GL/glu.h>
@@ -40,16 +40,17 @@ TEST_F(WebGlScreenScale, TheCanvasAndTheViewportAreInDevicePixels)
 {
     struct Case {
         float scale;
-        int device_width, device_height, block;
+        int device_width, device_height, line_width;
     };
-    const Case cases[] = {{1, 200, 100, 1}, {2, 400, 200, 2}, {1.5f, 300, 150, 1}, {3, 600, 300, 3}};
+    const Case cases[] = {{1, 200, 100, 1}, {2, 400, 200, 2}, {1.5f, 300, 150, 2}, {1.25f, 250, 125, 1},
+                          {3, 600, 300, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
         recording = Recording{};
         on_screen(c.scale);
         EXPECT_EQ(context->device_width, c.device_width);
         EXPECT_EQ(context->device_height, c.device_height);
-        EXPECT_EQ(context->block, c.block);
+        EXPECT_EQ(context->line_width, c.line_width);
         glViewport(10, 20, 50, 40);
         draw_triangle();
         ASSERT_EQ(draws().size(), 1u);
@@ -58,14 +59,14 @@ TEST_F(WebGlScreenScale, TheCanvasAndTheViewportAreInDevicePixels)
         EXPECT_EQ(v[1], std::lround(20 * c.scale));
         EXPECT_EQ(v[2], std::lround(50 * c.scale));
         EXPECT_EQ(v[3], std::lround(40 * c.scale));
-        EXPECT_EQ(draws()[0].draw.line_width, c.block);
+        EXPECT_EQ(draws()[0].draw.line_width, c.line_width);
     }
 }
 
 // At 2, a bitmap is the 1 x bitmap at twice the place and twice the size,
-// and the next stands right beside it; at 1.5 the blocks are one device
-// pixel, the run starting where the window pixel falls.
-TEST_F(WebGlScreenScale, ABitmapIsDrawnInBlocksAndARunStaysSideBySide)
+// and the next stands right beside it; at 1.5 it covers the device pixels
+// of its window pixels (a row of 8 is 12 wide), the next beside it still.
+TEST_F(WebGlScreenScale, ABitmapCoversItsWindowPixelsAndBitmapsStaySideBySide)
 {
     struct Case {
         float scale;
@@ -75,7 +76,7 @@ TEST_F(WebGlScreenScale, ABitmapIsDrawnInBlocksAndARunStaysSideBySide)
     const Case cases[] = {
         {1, 200, 100, {10, 20}, {18, 22}, {18, 20}},
         {2, 400, 200, {20, 40}, {36, 44}, {36, 40}},
-        {1.5f, 300, 150, {15, 30}, {23, 32}, {23, 30}},
+        {1.5f, 300, 150, {15, 30}, {27, 33}, {27, 30}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);

@@ -58,12 +58,13 @@ struct GlContext {
     int device = 0;
     // The window in its own pixels (the program's: CSS pixels in the
     // page), and the canvas in device pixels: scale of these to each of
-    // those. A bitmap's pixel and a line's width are `block` device pixels
-    // (the whole part of scale, at least 1), so that text and lines keep
-    // their size to the eye however fine the screen.
+    // those. A bitmap's pixels cover the device pixels of the window pixels
+    // they stand on (at a whole scale n, n x n blocks), and a line is
+    // line_width device pixels wide (scale rounded, at least 1), so that
+    // text and lines keep their size to the eye however fine the screen.
     int width = 0, height = 0;
     float scale = 1.0f;
-    int block = 1;
+    int line_width = 1;
     int device_width = 0, device_height = 0;
     GLenum error = GL_NO_ERROR;
 
@@ -95,11 +96,6 @@ struct GlContext {
     bool raster_valid = true;
     float raster[3] = {0, 0, 0};
     float raster_color[4] = {1, 1, 1, 1};
-    // The raster position as glRasterPos set it, before bitmaps moved it
-    // on: a run of bitmaps starts on the canvas where that window pixel
-    // falls and goes on in whole blocks, so that glyphs stand side by side
-    // on any screen.
-    float raster_set[2] = {0, 0};
 
     // Bitmaps: their places in the atlas, the next free place, and the
     // bitmap vertices not yet drawn with the state they were given under.

@@ -65,8 +65,8 @@ struct DeviceDraw {
     float material_emission[4];
     float shininess;
     // Lines this many device pixels wide (GL_LINES, GL_LINE_STRIP,
-    // GL_LINE_LOOP): a line a window pixel wide on a screen of several
-    // device pixels to each.
+    // GL_LINE_LOOP): a line about a window pixel wide on a screen of
+    // several device pixels to each.
     int32_t line_width;
 };
 

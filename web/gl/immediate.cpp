@@ -58,7 +58,7 @@ void gl_draw(GlContext* c, GLenum mode, const DeviceVertex* vertices, size_t cou
     d.buffer = buffer;
     d.vertices = vertices;
     gl_device_rect(c, c->viewport, d.viewport);
-    d.line_width = c->block;
+    d.line_width = c->line_width;
     d.depth_test = c->depth_test;
     d.blend = c->blend;
     d.blend_source = static_cast<int32_t>(c->blend_source);

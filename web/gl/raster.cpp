@@ -44,8 +44,6 @@ void raster_position(float x, float y, float z)
     c->raster[0] = clip[0] * d * half_width + (c->viewport[0] + half_width);
     c->raster[1] = clip[1] * d * half_height + (c->viewport[1] + half_height);
     c->raster[2] = clip[2] * d;
-    c->raster_set[0] = c->raster[0];
-    c->raster_set[1] = c->raster[1];
     c->raster_valid = true;
     for (int i = 0; i < 4; ++i)
         c->raster_color[i] = c->color[i];
@@ -141,13 +139,8 @@ void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLflo
         // to whole pixels (with the small allowance OpenGL implementations
         // give a position that came out a hair below a pixel's edge).
         const float epsilon = 0.0001f;
-        const float x = std::floor(c->raster[0] + epsilon - xorig);
-        const float y = std::floor(c->raster[1] + epsilon - yorig);
-        // On the canvas: where the run's first such pixel falls, then on by
-        // whole blocks (with a whole number of device pixels to a window
-        // pixel, simply that pixel's corner).
-        const float run_x = std::floor(c->raster_set[0] + epsilon - xorig);
-        const float run_y = std::floor(c->raster_set[1] + epsilon - yorig);
+        const int x = static_cast<int>(std::floor(c->raster[0] + epsilon - xorig));
+        const int y = static_cast<int>(std::floor(c->raster[1] + epsilon - yorig));
         if (!c->bitmaps.empty() &&
             (c->bitmaps_depth_test != c->depth_test || c->bitmaps_blend != c->blend ||
              c->bitmaps_blend_source != c->blend_source || c->bitmaps_blend_destination != c->blend_destination))
@@ -158,11 +151,12 @@ void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLflo
         c->bitmaps_blend_destination = c->blend_destination;
         int atlas_x, atlas_y;
         if (atlas_place(c, width, height, bitmap, &atlas_x, &atlas_y)) {
-            // In device pixels: each of the bitmap's pixels a block.
-            const float block = static_cast<float>(c->block);
-            const float x0 = static_cast<float>(gl_device_size(static_cast<int>(run_x), c->scale)) + (x - run_x) * block;
-            const float y0 = static_cast<float>(gl_device_size(static_cast<int>(run_y), c->scale)) + (y - run_y) * block;
-            const float x1 = x0 + static_cast<float>(width * c->block), y1 = y0 + static_cast<float>(height * c->block);
+            // In device pixels: the bitmap covers those of the window pixels
+            // it stands on, so that bitmaps side by side stay side by side.
+            const float x0 = static_cast<float>(gl_device_size(x, c->scale));
+            const float y0 = static_cast<float>(gl_device_size(y, c->scale));
+            const float x1 = static_cast<float>(gl_device_size(x + width, c->scale));
+            const float y1 = static_cast<float>(gl_device_size(y + height, c->scale));
             const float u0 = static_cast<float>(atlas_x), v0 = static_cast<float>(atlas_y);
             const float u1 = u0 + static_cast<float>(width), v1 = v0 + static_cast<float>(height);
             push_corner(c, x0, y0, u0, v0);
@@ -230,7 +224,7 @@ void gl_device_rect(const GlContext* c, const int rect[4], int32_t device[4])
 void gl_set_drawable_size(GlContext* c, int width, int height, float scale)
 {
     c->scale = scale > 0 ? scale : 1.0f;
-    c->block = std::max(1, static_cast<int>(std::floor(c->scale)));
+    c->line_width = std::max(1, static_cast<int>(std::lround(c->scale)));
     c->device_width = gl_device_size(width, c->scale);
     c->device_height = gl_device_size(height, c->scale);
     // A context's viewport starts as the whole of the first canvas size it
