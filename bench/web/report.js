@@ -80,8 +80,8 @@ function partsSection(parts, runs) {
     table(['step', 'at', 'took'], parts.steps.map(s => [s.label, ms(s.at), ms(s.took)])),
     '',
     '- Frames up to running: ' + parts.frames + '.',
-    '- WebGL contexts: page.js\'s check ' + ms(parts.checkContextMs) + '; the ' + parts.windowContexts +
-      ' windows\' contexts ' + ms(parts.windowContextsMs) + ' in `getContext` in all.',
+    '- WebGL contexts: the ' + parts.windowContexts + ' windows\' contexts ' + ms(parts.windowContextsMs) +
+      ' in `getContext` in all.',
     '- WebGL calls that wait for the GPU process, in all: ' + waitsLine(parts.waits) + '.',
   ].join('\n');
 }

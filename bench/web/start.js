@@ -53,15 +53,12 @@ function gatherStartMarks() {
   const resource = name => performance.getEntriesByType('resource').find(e => e.name.endsWith('/' + name)) || {};
   const received = name => resource(name).responseEnd;
   const requested = name => resource(name).startTime;
-  const check = m.contexts[0] || [NaN, NaN];
-  const windows = m.contexts.slice(1);
+  const windows = m.contexts;
   return {
     moments: {
       navigation: 0,
       documentReceived: performance.getEntriesByType('navigation')[0].responseEnd,
       pageJsReceived: received('page.js'),
-      webglCheckStart: check[0],
-      webglCheckEnd: check[0] + check[1],
       jsReceived: received('orbilux.js'),
       wasmRequested: requested('orbilux.wasm'),
       wasmStart: m.wasmStart,
@@ -76,7 +73,6 @@ function gatherStartMarks() {
       running: m.running,
     },
     frames: m.frames.length,
-    checkContextMs: check[1],
     windowContexts: windows.length,
     windowContextsMs: windows.reduce((sum, c) => sum + c[1], 0),
     waits: m.waits,
@@ -87,8 +83,7 @@ function gatherStartMarks() {
 const startSteps = [
   ['index.html received', 'navigation', 'documentReceived'],
   ['page.js received', 'documentReceived', 'pageJsReceived'],
-  ['page.js\'s WebGL check (a context of its own)', 'webglCheckStart', 'webglCheckEnd'],
-  ['orbilux.js received', 'webglCheckEnd', 'jsReceived'],
+  ['orbilux.js received (preloaded with index.html)', 'documentReceived', 'jsReceived'],
   ['orbilux.wasm fetched', 'wasmRequested', 'wasmReceived'],
   ['WebAssembly compiled (from its first bytes on) and instantiated', 'wasmStart', 'wasmReady'],
   ['runtime ready, main() starts', 'wasmReady', 'mainStart'],
@@ -117,7 +112,6 @@ function startParts(runs) {
   return {
     steps,
     frames: median(runs.map(r => r.frames)),
-    checkContextMs: median(runs.map(r => r.checkContextMs)),
     windowContexts: median(runs.map(r => r.windowContexts)),
     windowContextsMs: median(runs.map(r => r.windowContextsMs)),
     waits,
