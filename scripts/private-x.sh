@@ -14,7 +14,7 @@
 #       sent TERM: for a program that starts a server and talks to it
 #   . scripts/private-x.sh; private_x_start [OPTION...]; ...; private_x_stop
 #       in a bash script: the same, the settings exported (private_x_start
-#       is false when the server did not start)
+#       is false when the server did not start); one server at a time
 #
 # Options:
 #   --screen WxHxD        Xvfb's screen (default 1280x1024x24)
@@ -42,9 +42,14 @@
 private_x_script="${BASH_SOURCE[0]}"
 
 # private_x_start [OPTION...]: the server of this script, its settings
-# exported into this shell (the process numbers as plain variables).
+# exported into this shell (the process numbers as plain variables); one at
+# a time in a shell.
 private_x_start() {
     local line report_fd
+    if [ -n "${private_x_input:-}" ]; then
+        echo "private-x: this shell has a private X server already" >&2
+        return 1
+    fi
     PRIVATE_X_SERVER_PID="" PRIVATE_X_WM_PID="" PRIVATE_X_COMPOSITOR_PID=""
     coproc PRIVATE_X_SCRIPT { exec bash "$private_x_script" "$@"; }
     private_x_input="${PRIVATE_X_SCRIPT[1]}"
