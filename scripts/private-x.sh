@@ -228,6 +228,9 @@ if [ "$command_given" -eq 1 ]; then
     "$@" || status=$?
     exit "$status"
 fi
+# The settings, then no output of the caller's held open any more (a
+# caller that waits for its output to end, as ctest does, need not wait for
+# the stop), until the standard input ends.
 printf '%s\n' "${settings[@]}"
-exec >&-
+exec >&- 2>/dev/null
 while read -r _; do :; done

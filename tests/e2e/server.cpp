@@ -45,12 +45,15 @@ pid_t server_pid = -1, wm_pid = -1, compositor_pid = -1;
 // the program's window itself, as `xwd -id` reads them.
 bool read_windows_not_root = false;
 
+// The script stops its server and desktop once the pipe closes; the test
+// process, which is ending, does not wait for that (some 8 ms for an Xvfb,
+// more for a desktop), nor does ctest, since the script then holds none of
+// its output.
 void stop_private_server(PrivateServer& server)
 {
     if (server.script <= 0)
         return;
     close(server.keep_fd);
-    waitpid(server.script, nullptr, 0);
     server = PrivateServer{};
 }
 
