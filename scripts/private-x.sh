@@ -126,7 +126,10 @@ stop_process() {
     wait "$1" 2>/dev/null || true
 }
 
+# Once under way, a stop is not cut short by a signal; a signal that comes
+# before (even inside the exit's own stop) stops everything itself.
 stop_all() {
+    trap '' TERM INT HUP
     stop_group "$compositor_pid"
     stop_group "$wm_pid"
     stop_process "$server_pid"
@@ -134,9 +137,9 @@ stop_all() {
     [ -z "$runtime_dir" ] || rm -rf "$runtime_dir"
 }
 trap stop_all EXIT
-trap 'exit 143' TERM
-trap 'exit 130' INT
-trap 'exit 129' HUP
+trap 'stop_all; exit 143' TERM
+trap 'stop_all; exit 130' INT
+trap 'stop_all; exit 129' HUP
 
 fail() {
     echo "private-x: $*" >&2

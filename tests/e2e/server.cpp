@@ -12,14 +12,12 @@
 #include <X11/extensions/XTest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <set>
 #include <sstream>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,8 +87,9 @@ std::map<std::string, std::string> read_settings(int fd)
 }
 
 // Runs the script with the options and reads its settings; it lives on with
-// its standard input on a pipe of ours. It dies with the test process,
-// however that ends. Its line on a failure goes to our standard error.
+// its standard input on a pipe of ours, whose end (the test process closes
+// it, or dies, however) stops it and everything it started. Its line on a
+// failure goes to our standard error.
 void start_private_server(PrivateServer& server, const std::vector<std::string>& options)
 {
     static bool registered = false;
@@ -106,7 +105,6 @@ void start_private_server(PrivateServer& server, const std::vector<std::string>&
     if (server.script < 0)
         detail::fail_hard("fork failed");
     if (server.script == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
         dup2(keep[0], 0);
         dup2(report[1], 1);
         std::vector<char*> argv{const_cast<char*>(script.c_str())};

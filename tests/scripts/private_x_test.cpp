@@ -1,6 +1,6 @@
 // scripts/private-x.sh as the scripts use it (the harness uses it through
 // its standard input and output in every end-to-end test): around a
-// command, and sourced by a bash script. Its server listens while it is
+// command, sourced by a bash script, and ended as a dying caller ends it. Its server listens while it is
 // wanted (its socket is in /tmp/.X11-unix) and is gone with everything it
 // started afterwards; a wrong option or a missing Xvfb is one line.
 #include "tests/support/support.h"
@@ -95,6 +95,31 @@ TEST(PrivateX, SourcedTheServerListensUntilItIsStopped)
     ASSERT_EQ(reported.size(), 3u) << run.out << run.err;
     EXPECT_EQ(reported[2], "yes") << "no socket for " << reported[0];
     expect_gone(reported);
+}
+
+// A caller that ends as a test process does: the script's input ends and
+// TERM comes at once. Twenty times over, since a stop cut short by the
+// signal left the server running only now and then.
+TEST(PrivateX, InputEndingWithTermStillStopsEverything)
+{
+    const BashRun run = run_bash(
+        "servers=()\n"
+        "for i in $(seq 20); do\n"
+        "    coproc SERVER { exec scripts/private-x.sh --screen 640x480x24; }\n"
+        "    input=${SERVER[1]}\n"
+        "    while IFS= read -r line <&\"${SERVER[0]}\"; do\n"
+        "        case $line in PRIVATE_X_SERVER_PID=*) servers+=(\"${line#*=}\") ;; esac\n"
+        "    done\n"
+        "    script=$SERVER_PID\n"
+        "    exec {input}>&-\n"
+        "    kill -TERM \"$script\"\n"
+        "    wait \"$script\"\n"
+        "done\n"
+        "for server in \"${servers[@]}\"; do\n"
+        "    [ -e \"/proc/$server\" ] && echo \"$server still runs\" && kill \"$server\"\n"
+        "done\n"
+        "echo \"${#servers[@]} servers\"\n");
+    EXPECT_EQ(run.out, "20 servers\n");
 }
 
 TEST(PrivateX, KeepDisplayRunsTheCommandOnTheDisplayThereIs)
