@@ -1,8 +1,8 @@
 // scripts/private-x.sh as the scripts use it (the harness uses it through
 // its standard input and output in every end-to-end test): around a
-// command, sourced by a bash script, and ended as a dying caller ends it. Its server listens while it is
-// wanted (its socket is in /tmp/.X11-unix) and is gone with everything it
-// started afterwards; a wrong option or a missing Xvfb is one line.
+// command, sourced by a bash script, and ended as a dying caller ends it.
+// Its server listens while it is wanted (its socket is in /tmp/.X11-unix)
+// and is gone afterwards; a wrong option or a missing Xvfb is one line.
 #include "tests/support/support.h"
 
 #include <gtest/gtest.h>
@@ -61,13 +61,12 @@ const char* const report_server =
     "listening=no; [ -S \"/tmp/.X11-unix/X${DISPLAY#:}\" ] && listening=yes\n"
     "echo \"$DISPLAY ${PRIVATE_X_SERVER_PID:-none} $listening\"\n";
 
-// After the run: the server's process and socket are gone.
+// After the run: the server's process is gone. (Its display's socket may
+// be there again: a server of a test beside this one can take the number.)
 void expect_gone(const std::vector<std::string>& reported)
 {
     ASSERT_EQ(reported.size(), 3u);
-    const std::string socket = "/tmp/.X11-unix/X" + reported[0].substr(1);
     EXPECT_FALSE(fs::exists("/proc/" + reported[1])) << "Xvfb " << reported[1] << " still runs";
-    EXPECT_FALSE(fs::exists(socket)) << socket << " is still there";
 }
 
 }  // namespace
