@@ -96,29 +96,37 @@ TEST(PrivateX, SourcedTheServerListensUntilItIsStopped)
     expect_gone(reported);
 }
 
-// A caller that ends as a test process does: the script's input ends and
-// TERM comes at once. Twenty times over, since a stop cut short by the
-// signal left the server running only now and then.
-TEST(PrivateX, InputEndingWithTermStillStopsEverything)
+// A caller that ends as a dying test process may: the script's input ends,
+// and TERM comes while the script stops the desktop. With stand-ins on the
+// PATH: an Xvfb that reports display 77 and sleeps, a window manager that
+// takes 0.3 s to go after TERM (the script's TERM comes meanwhile, once the
+// manager is at work), no session bus. The stop goes on to the server.
+TEST(PrivateX, TermDuringTheStopStillStopsTheServer)
 {
+    support::TempDir bin{"orbilux-private-x-fakes"};
+    const auto script = [&](const char* name, const std::string& text) {
+        const std::string path = bin.write(name, "#!/bin/sh\n" + text);
+        fs::permissions(path, fs::perms::owner_all);
+    };
+    script("Xvfb", "echo 77\nexec sleep 60\n");
+    const std::string ready = (bin.path / "wm-ready").string();
+    script("slow-wm", "trap 'sleep 0.3; exit 0' TERM\ntouch '" + ready + "'\nwhile :; do sleep 0.05; done\n");
+    script("dbus-daemon", "exit 1\n");
     const BashRun run = run_bash(
-        "servers=()\n"
-        "for i in $(seq 20); do\n"
-        "    coproc SERVER { exec scripts/private-x.sh --screen 640x480x24; }\n"
-        "    input=${SERVER[1]}\n"
-        "    while IFS= read -r line <&\"${SERVER[0]}\"; do\n"
-        "        case $line in PRIVATE_X_SERVER_PID=*) servers+=(\"${line#*=}\") ;; esac\n"
-        "    done\n"
-        "    script=$SERVER_PID\n"
-        "    exec {input}>&-\n"
-        "    kill -TERM \"$script\"\n"
-        "    wait \"$script\"\n"
+        "coproc SERVER { exec scripts/private-x.sh --wm slow-wm; }\n"
+        "input=${SERVER[1]}\n"
+        "while IFS= read -r line <&\"${SERVER[0]}\"; do\n"
+        "    case $line in PRIVATE_X_SERVER_PID=*) server=${line#*=} ;; esac\n"
         "done\n"
-        "for server in \"${servers[@]}\"; do\n"
-        "    [ -e \"/proc/$server\" ] && echo \"$server still runs\" && kill \"$server\"\n"
-        "done\n"
-        "echo \"${#servers[@]} servers\"\n");
-    EXPECT_EQ(run.out, "20 servers\n");
+        "script=$SERVER_PID\n"
+        "until [ -e '" + ready + "' ]; do sleep 0.01; done\n"
+        "exec {input}>&-\n"
+        "sleep 0.1\n"
+        "kill -TERM \"$script\"\n"
+        "wait \"$script\"\n"
+        "if [ -e \"/proc/$server\" ]; then echo \"the server still runs\"; kill \"$server\"; else echo stopped; fi\n",
+        "", bin.str() + ":/usr/bin:/bin");
+    EXPECT_EQ(run.out, "stopped\n") << run.err;
 }
 
 TEST(PrivateX, KeepDisplayRunsTheCommandOnTheDisplayThereIs)
