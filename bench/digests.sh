@@ -7,28 +7,44 @@
 #
 #   ./bench/digests.sh REV [--keep]
 #
+# --keep: the digests stay in build-bench/digests/, one file per library and
+# thread count (base-1, current-1, ..., 0 for all cores), with the
+# differences beside them (diff-1, ...); without it they go with the run.
+#
 # Prints the inputs whose digests differ and ends with status 1 when any do.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-rev="${1:?usage: bench/digests.sh REV}"
+usage="usage: bench/digests.sh REV [--keep]"
+rev=""
+keep=0
+for argument in "$@"; do
+    case "$argument" in
+        --keep) keep=1 ;;
+        -*) echo "digests: unknown option $argument; $usage" >&2; exit 2 ;;
+        *) [ -z "$rev" ] || { echo "digests: one revision only; $usage" >&2; exit 2; }
+           rev="$argument" ;;
+    esac
+done
+[ -n "$rev" ] || { echo "$usage" >&2; exit 2; }
 . scripts/packages.sh
+. bench/baseline.sh
 install_missing_packages "${BUILD_PACKAGES[@]}"
-rm -rf build-bench/baseline-src
-mkdir -p build-bench/baseline-src
-# Stamped now (-m), not with the commit's time: the objects of another
-# revision built there before are then older, and are rebuilt.
-git archive "$rev" | tar -x -m -C build-bench/baseline-src
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORBILUX_BENCH=ON -DORBILUX_TESTS=OFF \
-      -DORBILUX_BASELINE_DIR="$PWD/build-bench/baseline-src" \
-      -DORBILUX_BASELINE_LABEL="$rev $(git rev-parse --short "$rev")" >/dev/null
+checkout_baseline "$rev"
+configure_bench >/dev/null
 cmake --build build-bench -j"$(nproc)" --target orbilux_digest orbilux_digest_base >/dev/null
 data=build-bench/bench/data
 mkdir -p "$data"
 mapfile -t generated < <(build-bench/bench/orbilux_digest --generate "$data")
 mapfile -t files < <(find tests/fixtures data -name '*.obj' | LC_ALL=C sort)
 mapfile -t seeds < <(find fuzz/corpus -type f | LC_ALL=C sort)
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
+if [ "$keep" -eq 1 ]; then
+    out=build-bench/digests
+    rm -rf "$out"
+    mkdir -p "$out"
+else
+    out="$(mktemp -d)"
+    trap 'rm -rf "$out"' EXIT
+fi
 status=0
 for threads in 1 2 4 0; do
     for which in base current; do
@@ -50,4 +66,5 @@ n=$(( ${#files[@]} + ${#generated[@]} + ${#seeds[@]} ))
 if [ "$status" -eq 0 ]; then
     echo "digests: $n inputs on 1, 2, 4 and all threads, the same as $rev"
 fi
+[ "$keep" -eq 0 ] || echo "digests: kept in $out"
 exit "$status"

@@ -12,20 +12,13 @@
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <fcntl.h>
 #include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-pid_t xvfb_pid = -1;
 int window = 0;
 
 // The screen view's own state: viewport, camera, the reset argument
@@ -87,62 +80,21 @@ void draw_arrays(const std::vector<GroupArrays>& groups)
 bool start_display(std::string& note)
 {
     const char* display = std::getenv("DISPLAY");
-    if (display && *display) {
-        note = std::string("the display ") + display;
-        return true;
-    }
-    int fds[2];
-    if (pipe(fds) != 0)
+    if (!display || !*display)
         return false;
-    xvfb_pid = fork();
-    if (xvfb_pid == 0) {
-        close(fds[0]);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        char fd_text[16];
-        std::snprintf(fd_text, sizeof fd_text, "%d", fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd_text, "-screen", "0", "640x480x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char number[32] = {0};
-    ssize_t got = 0;
-    while (got < static_cast<ssize_t>(sizeof number) - 1) {
-        ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0 || number[got + n - 1] == '\n') {
-            got += n > 0 ? n : 0;
-            break;
-        }
-        got += n;
-    }
-    close(fds[0]);
-    if (got <= 0) {
-        stop_display();
-        return false;
-    }
-    char name[32];
-    std::snprintf(name, sizeof name, ":%d", std::atoi(number));
-    setenv("DISPLAY", name, 1);
-    note = std::string("a private Xvfb ") + name;
+    // scripts/private-x.sh, which bench/run.sh runs the bench through when
+    // no display is set, names the server it started.
+    const bool own = std::getenv("PRIVATE_X_SERVER_PID") != nullptr;
+    note = std::string(own ? "a private Xvfb " : "the display ") + display;
     return true;
 }
 
 void stop_display()
 {
-    // Close the connection first, so nothing talks to a server that is gone.
     if (window) {
         glutDestroyWindow(window);
         glutExit();
         window = 0;
-    }
-    if (xvfb_pid > 0) {
-        kill(xvfb_pid, SIGTERM);
-        waitpid(xvfb_pid, nullptr, 0);
-        xvfb_pid = -1;
     }
 }
 

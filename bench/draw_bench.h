@@ -1,6 +1,6 @@
-// Redraw benchmark: one 256 x 256 GLUT window on the display (a private Xvfb
-// when none is set), the screen view's camera and lights, and four ways of
-// sending the same prepared model.
+// Redraw benchmark: one 256 x 256 GLUT window on the display (bench/run.sh
+// starts a private Xvfb when none is set), the screen view's camera and
+// lights, and four ways of sending the same prepared model.
 #pragma once
 
 #include <string>
@@ -13,8 +13,9 @@ struct DrawFigures {
     double arrays_ms = 0;     // the same triangles through client vertex arrays
 };
 
-// Makes DISPLAY usable, starting a private Xvfb if needed; note says which.
+// False when DISPLAY names no display; note says which it is.
 bool start_display(std::string& note);
+// Closes the benchmark window.
 void stop_display();
 
 // Opens the benchmark window once; renderer gets GL_RENDERER and GL_VERSION.

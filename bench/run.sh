@@ -2,7 +2,9 @@
 # Installs what is missing (with the two packaged OBJ readers to compare
 # against), builds the benchmarks in Release and runs them. The report is
 # printed and kept in build-bench/bench/bench-report.md; generated inputs
-# (about 145 MB, 610 MB with --large) stay in build-bench/bench/data.
+# (about 145 MB, 610 MB with --large) stay in build-bench/bench/data. The
+# redraw runs on DISPLAY, or on a private Xvfb (scripts/private-x.sh) when
+# none is set.
 #
 #   ./bench/run.sh [--baseline REV] [--peers DIR] [orbilux_bench options: --runs N, --no-draw, --large, ...]
 #
@@ -17,21 +19,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
+. bench/baseline.sh
 install_missing_packages "${BUILD_PACKAGES[@]}" xvfb xauth libtinyobjloader-dev libassimp-dev
-baseline=(-DORBILUX_BASELINE_DIR= -DORBILUX_BASELINE_LABEL=)
 peers="${ORBILUX_BENCH_PEERS:-}"
 while [ $# -ge 2 ]; do
     case "$1" in
     --baseline)
-        rev="$2"
+        checkout_baseline "$2"
         shift 2
-        rm -rf build-bench/baseline-src
-        mkdir -p build-bench/baseline-src
-        # Stamped now (-m), not with the commit's time: the objects of another
-        # revision built there before are then older, and are rebuilt.
-        git archive "$rev" | tar -x -m -C build-bench/baseline-src
-        baseline=(-DORBILUX_BASELINE_DIR="$PWD/build-bench/baseline-src"
-                  -DORBILUX_BASELINE_LABEL="$rev $(git rev-parse --short "$rev")")
         ;;
     --peers)
         peers="$2"
@@ -46,8 +41,8 @@ if [ -n "$peers" ]; then
     peers="$(cd "$peers" && pwd)"
 fi
 # Only the bench's own lines of the configure output: which readers are in.
-configured="$(cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DORBILUX_BENCH=ON -DORBILUX_TESTS=OFF \
-              "${baseline[@]}" -DORBILUX_BENCH_PEERS="$peers")"
+configured="$(configure_bench -DORBILUX_BENCH_PEERS="$peers")"
 grep 'bench:' <<<"$configured" || true
 cmake --build build-bench -j"$(nproc)" --target orbilux_bench orbilux_peak
-./build-bench/bench/orbilux_bench --output build-bench/bench/bench-report.md "$@"
+scripts/private-x.sh --keep-display --screen 640x480x24 -- \
+    ./build-bench/bench/orbilux_bench --output build-bench/bench/bench-report.md "$@"

@@ -71,6 +71,7 @@ uid=61234
 
 cd "$repo" || exit 2
 . scripts/packages.sh
+. scripts/private-x.sh
 install_missing_packages debootstrap xvfb x11-utils imagemagick git || exit 2
 mkdir -p "$roots"
 roots="$(realpath "$roots")"
@@ -131,13 +132,13 @@ check_release() {
     local release="$1" cpu_list="$2"
     local root="$roots/$release" tarball="$roots/$release.tar.gz"
     local result="$logs/$release.result" log="$logs/$release.log"
-    local xvfb_pid="" program_pid=""
+    local program_pid=""
     exec >"$log" 2>&1
     echo "$release: FAIL (did not finish, see $log)" >"$result"
     trap 'exit 130' INT TERM
     trap '[ -n "$program_pid" ] && kill -TERM -- "-$program_pid" 2>/dev/null
           kill_root_processes "$root"
-          [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+          private_x_stop
           unmount_under "$root" || { echo "cannot unmount under $root:"; mounts_under "$root"; }' EXIT
     step() { echo "== $(date -u +%H:%M:%S) $*"; }
     fail() {
@@ -195,15 +196,8 @@ check_release() {
         fail "cannot clone"
 
     step "./scripts/run.sh on an Xvfb of the host"
-    local number_file="$roots/$release.display"
-    rm -f "$number_file"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    local i
-    for i in $(seq 100); do [ -s "$number_file" ] && break; sleep 0.1; done
-    [ -s "$number_file" ] || fail "Xvfb did not start"
-    local display
-    display=":$(head -n1 "$number_file")"
+    private_x_start || fail "Xvfb did not start"
+    local display="$DISPLAY" i
     mkdir -p "$root/tmp/.X11-unix" && chmod 1777 "$root/tmp/.X11-unix"
     mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" || fail "cannot bind the X socket folder"
     # A session of its own, so that the program and everything run.sh started
@@ -242,9 +236,7 @@ check_release() {
     wait "$program_pid" 2>/dev/null
     program_pid=""
     umount "$root/tmp/.X11-unix"
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
+    private_x_stop
     # At most one pixel in two hundred may differ: the 3D views round a few
     # pixels differently with another compiler.
     [[ $differ =~ ^[0-9]+$ ]] && [ "$differ" -le $((587 * 587 / 200)) ] ||

@@ -85,7 +85,7 @@ build="build-windows/build"
 options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DFreeGLUT_DIR="$(freeglut_package)")
 if [ "$with_tests" -eq 1 ]; then
     options+=(-DORBILUX_TESTS=ON -DGTest_DIR="$(googletest_package)"
-              -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/tests/windows/wine.sh")
+              -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/tests/wine/wine.sh")
 else
     options+=(-DORBILUX_TESTS=OFF)
 fi

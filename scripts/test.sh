@@ -123,7 +123,7 @@ fi
 windows_tests=0
 if command -v apt-get >/dev/null && [ "$WINDOWS_ZIP" = yes ]; then
     echo "== Windows: the zip, its unit tests and orbilux.exe under Wine 10 in a fresh Debian 13 root"
-    tests/windows/wine_test.sh | tee -a "$summary"
+    tests/wine/wine_test.sh | tee -a "$summary"
     windows_tests=1
 else
     echo "== Windows: skipped, it is made on Debian 12 or later or Ubuntu 24.04 or later"

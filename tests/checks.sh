@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # One line per check, "ok: WHAT" or "FAILED: WHAT", and the count of those
 # that failed, for the stages that check a program as it is shipped.
-# Sourced by tests/package/install_test.sh and tests/windows/wine_test.sh.
+# Sourced by tests/package/install_test.sh and tests/wine/wine_test.sh.
 
 failures=0
 

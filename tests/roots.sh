@@ -3,7 +3,7 @@
 # does: each is made with debootstrap once, kept as a tarball in
 # ORBILUX_ROOT_CACHE (/var/cache/orbilux-test by default), and unpacked anew
 # for every run. Sourced by tests/package/install_test.sh and
-# tests/windows/wine_test.sh, which set as_root ("" as root, else "sudo")
+# tests/wine/wine_test.sh, which set as_root ("" as root, else "sudo")
 # and work (their scratch folder).
 
 root_cache="${ORBILUX_ROOT_CACHE:-/var/cache/orbilux-test}"

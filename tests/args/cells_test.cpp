@@ -5,18 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-const float start_value[10] = {0, 0, 0, 0, 0, 1, 0, 1, 1, 1};
+// The ten values at start as the command window prints them, in id order:
+// the calls of a transform that changes nothing, glTranslatef(0, 0, 0),
+// glRotatef(0, 0, 1, 0) (no turn, about y) and glScalef(1, 1, 1).
+const char* const start_texts[10] = {"0.00", "0.00", "0.00", "0.0", "0.00", "1.00", "0.00", "1.00", "1.00", "1.00"};
 
 void expect_start_values_except(int changed_id)
 {
     for (int i = 0; i < 10; ++i) {
         if (all_cells[i]->id != changed_id) {
-            EXPECT_EQ(all_cells[i]->value, start_value[i]) << "cell " << i + 1;
+            EXPECT_EQ(all_cells[i]->value, std::strtof(start_texts[i], nullptr)) << "cell " << i + 1;
         }
     }
 }
@@ -44,12 +48,10 @@ protected:
 
 TEST_F(Cells, StartValuesPrintInIdOrder)
 {
-    const char* expected[10] = {"0.00", "0.00", "0.00", "0.0", "0.00",
-                                "1.00", "0.00", "1.00", "1.00", "1.00"};
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(all_cells[i]->id, i + 1);
-        EXPECT_EQ(printed(*all_cells[i]), expected[i]);
+        EXPECT_EQ(printed(*all_cells[i]), start_texts[i]);
         EXPECT_LT(all_cells[i]->min_value, all_cells[i]->max_value);
     }
 }

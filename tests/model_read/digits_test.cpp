@@ -1,40 +1,89 @@
-// The number scans agree with reading digit by digit, for integers at the
-// end of a text (zero bytes after them) and before other bytes, and plain
-// decimals give strtof's value whatever follows them.
+// The integer scans against what scanf's "%d" reading with their saturation
+// gives, worked out apart from their loop: a table of cases, and random texts
+// at the end of a text (zero bytes after them) and before other bytes.
+// Plain decimals give strtof's value whatever follows them.
 #include "model/scan.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <random>
 #include <string>
 
 namespace {
 
-// mox_parse_int's rules one byte at a time.
-const char* parse_int_bytewise(const char* p, const char* end, int64_t* value)
+// An integer as mox_parse_int must read it: length 0 where none starts.
+struct IntReading {
+    size_t length;
+    int64_t value;
+};
+
+// An optional sign and a run of digits; the value is that of the run's first
+// eighteen significant digits. (Seventeen digits stay below 10^17, where the
+// scan stops taking digits in, so it takes exactly one more.)
+IntReading expected_int(const std::string& text)
 {
-    const char* s = p;
-    bool negative = false;
-    if (s < end && (*s == '+' || *s == '-')) {
-        negative = *s == '-';
-        ++s;
-    }
-    if (s == end || *s < '0' || *s > '9')
-        return p;
-    int64_t v = 0;
-    while (s < end && *s >= '0' && *s <= '9') {
-        if (v < 100000000000000000)
-            v = v * 10 + (*s - '0');
-        ++s;
-    }
-    *value = negative ? -v : v;
-    return s;
+    const size_t sign = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const size_t digits = std::strspn(text.c_str() + sign, "0123456789");
+    if (digits == 0)
+        return {0, 0};
+    std::string run = text.substr(sign, digits);
+    run.erase(0, std::min(run.find_first_not_of('0'), run.size() - 1));
+    run.resize(std::min<size_t>(run.size(), 18));
+    int64_t value = 0;
+    std::from_chars(run.data(), run.data() + run.size(), value);
+    return {sign + digits, text[0] == '-' ? -value : value};
+}
+
+// Both scans of text, followed by a run of the byte after and then zeros, as
+// a file's end is, against the expected reading.
+void expect_int_scans(const std::string& text, char after, IntReading expected)
+{
+    const std::string buffer = text + std::string(16, after) + std::string(16, '\0');
+    const char* begin = buffer.data();
+    int64_t got = -7;
+    const char* got_end = mox_parse_int(begin, &got);
+    ASSERT_EQ(got_end - begin, static_cast<ptrdiff_t>(expected.length)) << '"' << text << '"';
+    if (expected.length > 0)
+        ASSERT_EQ(got, expected.value) << '"' << text << '"';
+    else
+        ASSERT_EQ(got, -7) << '"' << text << "\" gave a value";
+    ASSERT_EQ(mox_skip_int(begin), got_end) << '"' << text << '"';
 }
 
 }  // namespace
 
-TEST(Digits, ParseIntAgreesWithReadingByteByByte)
+TEST(Digits, ParseIntTable)
+{
+    struct Case {
+        const char* text;
+        IntReading expected;
+    };
+    const Case cases[] = {
+        {"", {0, 0}},
+        {"+", {0, 0}},
+        {"-", {0, 0}},
+        {"x12", {0, 0}},
+        {"+-1", {0, 0}},
+        {"0", {1, 0}},
+        {"-0", {2, 0}},
+        {"007", {3, 7}},
+        {"+12/3", {3, 12}},
+        {"-2147483649 ", {11, -2147483649}},
+        {"99999999999999999", {17, 99999999999999999}},
+        {"999999999999999999999", {21, 999999999999999999}},
+        {"100000000000000000000", {21, 100000000000000000}},
+        {"0000000000000000000000012", {25, 12}},
+        {"-123456789012345678901234", {25, -123456789012345678}},
+    };
+    for (const Case& c : cases)
+        for (char after : {'\0', '/', ' '})
+            expect_int_scans(c.text, after, c.expected);
+}
+
+TEST(Digits, ParseIntOnRandomTexts)
 {
     std::mt19937 random(11);
     const char alphabet[] = "0123456789012345678901234567890123456789+-/ x\n";
@@ -43,18 +92,9 @@ TEST(Digits, ParseIntAgreesWithReadingByteByByte)
         const int size = static_cast<int>(random() % 24);
         for (int i = 0; i < size; ++i)
             text += alphabet[random() % (sizeof alphabet - 1)];
-        // The text's end followed by zeros, as a file's end is, and by other bytes.
-        for (char after : {'\0', '/', ' '}) {
-            std::string buffer = text + std::string(16, after) + std::string(16, '\0');
-            const char* begin = buffer.data();
-            const char* end = begin + text.size();
-            int64_t expected = -7, got = -7;
-            const char* expected_end = parse_int_bytewise(begin, end, &expected);
-            const char* got_end = mox_parse_int(begin, &got);
-            ASSERT_EQ(got_end, expected_end) << '"' << text << '"';
-            ASSERT_EQ(got, expected) << '"' << text << '"';
-            ASSERT_EQ(mox_skip_int(begin), expected_end) << '"' << text << '"';
-        }
+        const IntReading expected = expected_int(text);
+        for (char after : {'\0', '/', ' '})
+            expect_int_scans(text, after, expected);
     }
 }
 

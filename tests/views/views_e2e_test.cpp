@@ -163,16 +163,21 @@ void type_in_screen_view(const char* key, bool shift = false)
     e2e::type_key(key, shift);
 }
 
-}  // namespace
-
-TEST(ViewsEndToEnd, WorldViewPlacesEyeVolumeAndModel)
-{
+// The program on the fixture squares, started before each test and shown
+// with the default model in both views; a test whose start failed does not
+// run.
+class ViewsEndToEnd : public testing::Test {
+protected:
+    void SetUp() override { start_with_square(program, dir); }
     Workdir dir;
     e2e::Program program;
-    start_with_square(program, dir);
+};
+
+}  // namespace
+
+TEST_F(ViewsEndToEnd, WorldViewPlacesEyeVolumeAndModel)
+{
     const Image world = grab_world();
-    if (HasFailure())
-        return;
 
     // The model, centred on the origin, where the observer sees it.
     for (ViewPixel p : {world_pixel(0.5, -0.5, 0), world_pixel(-0.5, 0.5, 0), world_pixel(0.8, 0.8, 0)})
@@ -219,15 +224,10 @@ TEST(ViewsEndToEnd, WorldViewPlacesEyeVolumeAndModel)
     EXPECT_EQ(world.at(beside_near_face.col, beside_near_face.row), black) << "beside the near face";
 }
 
-TEST(ViewsEndToEnd, ToggleModelHidesTheModelInTheWorldViewOnly)
+TEST_F(ViewsEndToEnd, ToggleModelHidesTheModelInTheWorldViewOnly)
 {
-    Workdir dir;
-    e2e::Program program;
-    start_with_square(program, dir);
     const Image world_shown = grab_world();
     const Image screen_shown = grab_screen();
-    if (HasFailure())
-        return;
 
     ASSERT_TRUE(e2e::choose_menu_entry(world_x() + 20, world_y() + 230, 0, 1));
     ASSERT_TRUE(e2e::wait_until([] { return grab_world().count(white) == 0; })) << "the model stayed";
@@ -245,15 +245,10 @@ TEST(ViewsEndToEnd, ToggleModelHidesTheModelInTheWorldViewOnly)
     EXPECT_TRUE(e2e::running(program));
 }
 
-TEST(ViewsEndToEnd, DraggingTheFirstTranslateValueMovesTheModelOnce)
+TEST_F(ViewsEndToEnd, DraggingTheFirstTranslateValueMovesTheModelOnce)
 {
-    Workdir dir;
-    e2e::Program program;
-    start_with_square(program, dir);
     const Image screen_before = grab_screen();
     const Image world_before = grab_world();
-    if (HasFailure())
-        return;
 
     // The square's left edge at x = -1, 2 units in front of the eye, lies at
     // 1 - tan(60)/2 of the half-width from the left side.
@@ -281,14 +276,9 @@ TEST(ViewsEndToEnd, DraggingTheFirstTranslateValueMovesTheModelOnce)
         EXPECT_EQ(world_after.at(p.col, p.row), world_before.at(p.col, p.row));
 }
 
-TEST(ViewsEndToEnd, ScalingKeepsTheShadingOfTheModel)
+TEST_F(ViewsEndToEnd, ScalingKeepsTheShadingOfTheModel)
 {
-    Workdir dir;
-    e2e::Program program;
-    start_with_square(program, dir);
     const int edge_before = left_edge(grab_screen());
-    if (HasFailure())
-        return;
     // Scaling z by 2 leaves the square in z = 0 where it is but would halve
     // its normals' length: the square must stay white. A translation after it
     // shows when the views have drawn both changes.
@@ -304,14 +294,9 @@ TEST(ViewsEndToEnd, ScalingKeepsTheShadingOfTheModel)
     EXPECT_EQ(grab_world().at(p.col, p.row), white) << "world view";
 }
 
-TEST(ViewsEndToEnd, SwapResetAndKeysThatChangeNothing)
+TEST_F(ViewsEndToEnd, SwapResetAndKeysThatChangeNothing)
 {
-    Workdir dir;
-    e2e::Program program;
-    start_with_square(program, dir);
     const Image start = grab_screen();
-    if (HasFailure())
-        return;
 
     // Translate (0.5, 0, 0), then turn 45 degrees about y: the order shows.
     drag_cell_up(120, 40, 50);
@@ -352,13 +337,8 @@ TEST(ViewsEndToEnd, SwapResetAndKeysThatChangeNothing)
     EXPECT_TRUE(e2e::running(program));
 }
 
-TEST(ViewsEndToEnd, ModelMenuReadsEachFileAfresh)
+TEST_F(ViewsEndToEnd, ModelMenuReadsEachFileAfresh)
 {
-    Workdir dir;
-    e2e::Program program;
-    start_with_square(program, dir);
-    if (HasFailure())
-        return;
     struct Entry {
         const char* label;
         Rgb colour;  // of its fixture square
@@ -394,29 +374,23 @@ TEST(ViewsEndToEnd, ModelMenuReadsEachFileAfresh)
     EXPECT_EQ(e2e::read_file(program.err_path), "");
 }
 
-TEST(ViewsEndToEnd, QuitAndEscapeEndWithStatusZero)
+TEST_F(ViewsEndToEnd, QuitAndEscapeEndWithStatusZero)
 {
-    Workdir dir;
-    {
-        e2e::Program program;
-        start_with_square(program, dir);
-        // "Projection" only refreshes; "Quit" ends the program.
-        ASSERT_TRUE(e2e::choose_menu_entry(command_x() + 450, command_y() + 200, 0, 6));
-        EXPECT_TRUE(e2e::running(program));
-        ASSERT_TRUE(e2e::choose_menu_entry(command_x() + 450, command_y() + 200, 5, 6));
-        ASSERT_TRUE(e2e::wait_exit(program));
-        EXPECT_EQ(program.status, 0);
-    }
-    {
-        e2e::Program program;
-        start_with_square(program, dir);
-        type_in_screen_view("Escape");
-        ASSERT_TRUE(e2e::wait_exit(program));
-        EXPECT_EQ(program.status, 0);
-    }
+    // "Projection" only refreshes; "Quit" ends the program.
+    ASSERT_TRUE(e2e::choose_menu_entry(command_x() + 450, command_y() + 200, 0, 6));
+    EXPECT_TRUE(e2e::running(program));
+    ASSERT_TRUE(e2e::choose_menu_entry(command_x() + 450, command_y() + 200, 5, 6));
+    ASSERT_TRUE(e2e::wait_exit(program));
+    EXPECT_EQ(program.status, 0);
+
+    e2e::Program again;
+    ASSERT_NO_FATAL_FAILURE(start_with_square(again, dir));
+    type_in_screen_view("Escape");
+    ASSERT_TRUE(e2e::wait_exit(again));
+    EXPECT_EQ(again.status, 0);
 }
 
-TEST(ViewsEndToEnd, MissingDefaultModelEndsAtTheFirstDisplay)
+TEST(ViewsWithoutTheDefaultModel, TheProgramEndsAtTheFirstDisplay)
 {
     Workdir dir("porsche.obj");
     e2e::Program program;
@@ -426,7 +400,7 @@ TEST(ViewsEndToEnd, MissingDefaultModelEndsAtTheFirstDisplay)
     EXPECT_EQ(e2e::read_file(program.err_path), "moxReadOBJ() failed: can't open data file \"data/porsche.obj\".\n");
 }
 
-TEST(ViewsEndToEnd, SampleModelsShowAndEachMenuEntryLoadsOne)
+TEST(ViewsWithTheSampleModels, EachShowsAndEachMenuEntryLoadsOne)
 {
     e2e::Program program;
     ASSERT_TRUE(e2e::start_orbilux(program));  // the project root, with its data/
@@ -474,7 +448,7 @@ long resident_kb(pid_t pid)
 
 }  // namespace
 
-TEST(ViewsEndToEnd, SwitchingModelsKeepsMemoryFlat)
+TEST(ViewsWithTheSampleModels, SwitchingModelsKeepsMemoryFlat)
 {
     e2e::Program program;
     ASSERT_TRUE(e2e::start_orbilux(program));  // the sample models

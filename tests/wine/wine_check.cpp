@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::string wine = ORBILUX_SOURCE_DIR "/tests/windows/wine.sh";
+const std::string wine = ORBILUX_SOURCE_DIR "/tests/wine/wine.sh";
 
 // A top-level window named "Orbilux" smaller than the program's window: the
 // message box. Its place on the screen goes to box.

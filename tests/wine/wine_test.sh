@@ -86,7 +86,7 @@ compare_moxinfo() {  # compare_moxinfo PATH [WINDOWS_PATH]: stdout, stderr and s
     local path="$1" windows_path="${2:-$1}" want_status got_status
     build/moxinfo "$path" >"$work/want.out" 2>"$work/want.err" && want_status=0 || want_status=$?
     sed -i 's/-nan/nan/g' "$work/want.out"
-    in_root "tests/windows/wine.sh '$moxinfo_exe' \"\$0\"" "$windows_path" \
+    in_root "tests/wine/wine.sh '$moxinfo_exe' \"\$0\"" "$windows_path" \
         >"$work/got.out" 2>"$work/got.err" && got_status=0 || got_status=$?
     cmp -s "$work/want.out" "$work/got.out" && cmp -s "$work/want.err" "$work/got.err" &&
         [ "$want_status" = "$got_status" ] || {
@@ -116,7 +116,7 @@ $as_root cp "$root$folder/$name/orbilux.exe" "$root/tmp/lone/orbilux.exe"
 windows_folder="Z:${folder//\//\\}\\$name"
 check "moxinfo.exe reads a model by such a path ($windows_folder\\data\\porsche.obj)" \
     compare_moxinfo data/porsche.obj "$windows_folder\\data\\porsche.obj"
-in_root "tests/windows/wine.sh build-windows/build/make-models.exe /tmp/models" >/dev/null
+in_root "tests/wine/wine.sh build-windows/build/make-models.exe /tmp/models" >/dev/null
 check "make-models.exe writes the same bytes as data/ holds" diff -r data "$root/tmp/models"
 # The programs above ran with no X server: the Wine session they started
 # (its wineserver stays a few seconds after the last program) must be over
