@@ -1,9 +1,11 @@
 // The browsers the bench drives: Debian's Chromium, headless, with software
 // WebGL (SwiftShader), and optionally Firefox ESR, which has WebGL only with
-// an X server, under an Xvfb of the bench's own. Neither is ever downloaded:
-// puppeteer-core is pointed at the system's binaries.
+// an X server, under a private one of the bench's own (scripts/private-x.sh).
+// Neither is ever downloaded: puppeteer-core is pointed at the system's
+// binaries.
 'use strict';
 const childProcess = require('child_process');
+const {startPrivateX} = require('../../tests/support/private_x');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -47,22 +49,6 @@ async function launchChromium() {
   };
 }
 
-// Starts Xvfb on a display it chooses itself; resolves to {display, stop()}.
-function startXvfb() {
-  const xvfb = childProcess.spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-                                  {stdio: ['ignore', 'pipe', 'ignore']});
-  return new Promise((resolve, reject) => {
-    let output = '';
-    xvfb.on('error', reject);
-    xvfb.on('exit', code => reject(new Error('Xvfb ended with status ' + code)));
-    xvfb.stdout.on('data', chunk => {
-      output += chunk;
-      if (output.includes('\n'))
-        resolve({display: ':' + output.trim(), stop: () => xvfb.kill()});
-    });
-  });
-}
-
 function firefoxAvailable() {
   return fs.existsSync(firefoxPath) && childProcess.spawnSync('sh', ['-c', 'command -v Xvfb']).status == 0;
 }
@@ -71,25 +57,25 @@ function firefoxAvailable() {
 // Its own services' hosts all resolve to 127.0.0.1, so it reaches nothing
 // else.
 async function launchFirefox() {
-  const xvfb = await startXvfb();
+  const x = await startPrivateX();
   try {
     const browser = await puppeteer.launch({
       browser: 'firefox',
       executablePath: firefoxPath,
       headless: true,
       defaultViewport: null,
-      env: Object.assign({}, process.env, {DISPLAY: xvfb.display}),
+      env: Object.assign({}, process.env, x.env),
       extraPrefsFirefox: {'network.dns.forceResolve': '127.0.0.1'},
     });
     return {
       browser,
       close: async () => {
         await browser.close();
-        xvfb.stop();
+        await x.stop();
       },
     };
   } catch (error) {
-    xvfb.stop();
+    await x.stop();
     throw error;
   }
 }

@@ -98,30 +98,16 @@ fi
 
 # Firefox has WebGL only with an X server, and WebKit's browser is a window:
 # an Xvfb of this stage's own, on a display nobody uses.
-xvfb_pid=""
-stop_xvfb() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    rm -f "$work/display"
-}
-trap stop_xvfb EXIT
-: >"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
+. scripts/private-x.sh
+trap private_x_stop EXIT
+if ! private_x_start 2>"$work/xvfb.log"; then
     cat "$work/xvfb.log"
     result 1 "Xvfb starts for Firefox and WebKit"
     finish
     exit 1
 fi
 
-export DISPLAY=":$(head -n 1 "$work/display")" NODE_PATH="$PWD/$deps/node_modules"
+export NODE_PATH="$PWD/$deps/node_modules"
 status=0
 node tests/web_gl/run_pixels.js build-web/tests/tests/web_gl/pixels "$work/pixels" chromium firefox \
     >"$work/pixels.log" 2>&1 || status=$?
